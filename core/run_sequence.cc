@@ -1,0 +1,82 @@
+#include "core/run_sequence.h"
+
+#include "core/daily_text.h"
+#include "core/run_state.h"
+#include "platform/console.h"
+#include "screen/banner.h"
+#include "screen/daily_window.h"
+#include "slogan/slogan.h"
+#include "slogan/vocabulary.h"
+#include "sources/dated_file.h"
+#include "sources/notice.h"
+#include "sources/record_file.h"
+
+namespace greetpad {
+namespace {
+
+// Everything one run owns, alive until the program ends.
+struct Run {
+  explicit Run(Machine& machine) : console(machine) {}
+
+  Console console;
+  RunState state;
+  Vocabulary vocabulary;
+  DailyText daily;
+  Windows windows;
+};
+
+void PutSlogan(const VariantProfile& profile, Run& run) {
+  run.state.UNIQUE = true;
+  run.state.NOTOSORT = 2;
+  if (profile.SloganKind == SloganSource::Generated) {
+    ComposeSlogan(run.vocabulary, run.state);
+  } else {
+    run.state.TEMPSTRING = profile.FixedSloganLine1;
+    run.state.LINE = profile.FixedSloganLine2;
+  }
+  WriteSlogan(run.console, run.state.TEMPSTRING, run.state.LINE);
+}
+
+void FetchDailyText(const VariantProfile& profile, Run& run) {
+  run.state.ISTRIVIA = profile.ISTRIVIA;
+  switch (profile.SourceKind) {
+    case DailySource::RecordFile:
+      DrawRecord(run.console, profile, run.state, run.daily);
+      break;
+    case DailySource::DatedFile:
+      ReadDatedLines(run.console, profile, run.state, run.daily);
+      break;
+    case DailySource::FixedNotice:
+      SetNotice(run.daily);
+      break;
+  }
+}
+
+void Sequence(const VariantProfile& profile, Run& run) {
+  ReseedFromClock(run.state.random, run.console.machine());
+  INITIALIZE(run.vocabulary);
+  run.state.ISTRIVIA = false;
+  run.state.SOUND = profile.SOUND;
+  DrawBanner(run.console, run.windows, run.state.LINE);
+  PutSlogan(profile, run);
+  ReseedFromClock(run.state.random, run.console.machine());
+  FetchDailyText(profile, run);
+  ShowDailyText(run.console, run.windows.WIN3, run.daily, run.state.SOUND, profile.LineIndent,
+                run.state);
+  RestoreScreen(run.console);
+  run.console.Present();
+}
+
+}  // namespace
+
+int RunSequence(const VariantProfile& profile, Machine& machine) {
+  Run run(machine);
+  try {
+    Sequence(profile, run);
+  } catch (const ProgramHalt& halt) {
+    return halt.status;
+  }
+  return 0;
+}
+
+}  // namespace greetpad

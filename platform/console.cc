@@ -1,0 +1,123 @@
+#include "platform/console.h"
+
+#include <cstdio>
+
+namespace greetpad {
+
+void Console::TEXTBACKGROUND(int colour) {
+  attribute_ = static_cast<Attribute>((attribute_ & 0x8F) | ((colour & 0x07) << 4));
+}
+
+void Console::TEXTCOLOR(int colour) {
+  attribute_ = static_cast<Attribute>((attribute_ & 0x70) | (colour & 0x8F));
+}
+
+void Console::WINDOW(int x1, int y1, int x2, int y2) {
+  if (x1 < 1 || y1 < 1 || x2 > CellScreen::kWidth || y2 > CellScreen::kHeight || x1 > x2 || y1 > y2) {
+    return;
+  }
+  left_ = x1, top_ = y1, right_ = x2, bottom_ = y2;
+  cursor_column_ = left_, cursor_row_ = top_;
+}
+
+void Console::GOTOXY(int x, int y) {
+  const int column = left_ + x - 1, row = top_ + y - 1;
+  if (x < 1 || y < 1 || column > right_ || row > bottom_) return;
+  cursor_column_ = column, cursor_row_ = row;
+}
+
+void Console::GOTOXYABS(int column, int row) {
+  if (!CellScreen::Contains(column, row)) return;
+  cursor_column_ = column, cursor_row_ = row;
+}
+
+void Console::CLRSCR() {
+  for (int row = top_; row <= bottom_; ++row) {
+    for (int column = left_; column <= right_; ++column) screen_.Put(column, row, {' ', attribute_});
+  }
+  cursor_column_ = left_, cursor_row_ = top_;
+}
+
+void Console::CLREOL() {
+  for (int column = cursor_column_; column <= right_; ++column) {
+    screen_.Put(column, cursor_row_, {' ', attribute_});
+  }
+}
+
+void Console::Write(std::string_view text) {
+  for (char c : text) PutAtCursor(c);
+}
+
+void Console::PutAtCursor(char c) {
+  screen_.Put(cursor_column_, cursor_row_, {static_cast<std::uint8_t>(c), attribute_});
+  if (++cursor_column_ > right_) LineBreak();
+}
+
+void Console::LineBreak() {
+  cursor_column_ = left_;
+  NextRow();
+}
+
+void Console::NextRow() {
+  if (cursor_row_ < bottom_) {
+    ++cursor_row_;
+  } else {
+    ScrollUp();
+  }
+}
+
+void Console::ScrollUp() {
+  for (int row = top_; row < bottom_; ++row) {
+    for (int column = left_; column <= right_; ++column) {
+      screen_.Put(column, row, screen_.At(column, row + 1));
+    }
+  }
+  for (int column = left_; column <= right_; ++column) screen_.Put(column, bottom_, {' ', attribute_});
+  ++scrolls_;
+}
+
+void Console::FASTWRITE(std::string_view text, int row, int column, Attribute attribute) {
+  int offset = (row - 1) * CellScreen::kWidth + (column - 1);
+  for (char c : text) {
+    if (offset >= 0 && offset < CellScreen::kWidth * CellScreen::kHeight) {
+      screen_.Put(offset % CellScreen::kWidth + 1, offset / CellScreen::kWidth + 1,
+                  {static_cast<std::uint8_t>(c), attribute});
+    }
+    ++offset;
+  }
+}
+
+bool Console::KEYPRESSED() {
+  Present();
+  return machine_.BreakFlag() || machine_.KeyWaiting();
+}
+
+char Console::READKEY() {
+  Present();
+  if (machine_.BreakFlag()) {
+    machine_.EmptyKeyboard();
+    WriteLine("^C");
+    Present();
+    throw ProgramHalt{255};
+  }
+  return machine_.TakeKey();
+}
+
+void Console::DELAY(int milliseconds) {
+  Present();
+  machine_.Pause(milliseconds);
+}
+
+void RunTimeError(Console& console, int number) {
+  char line[64];
+  std::snprintf(line, sizeof line, "Runtime error %03d at 0000:0000.", number % 1000);
+  StopWithMessage(console, line, number);
+}
+
+void StopWithMessage(Console& console, std::string_view line, int status) {
+  console.Present();
+  console.machine().WriteStandardOutput(line);
+  throw ProgramHalt{status};
+}
+
+}  // namespace greetpad

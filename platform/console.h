@@ -1,0 +1,92 @@
+// The console: a text window over the cell screen, a cursor, the current
+// attribute, and the keyboard, pauses and stops of the run time.
+#pragma once
+
+#include <string_view>
+
+#include "platform/cell_screen.h"
+#include "platform/machine.h"
+
+namespace greetpad {
+
+// Thrown to end the program with an exit status; the entry point catches it.
+struct ProgramHalt {
+  int status;
+};
+
+class Console {
+ public:
+  explicit Console(Machine& machine) : machine_(machine) {}
+
+  Machine& machine() { return machine_; }
+  CellScreen& screen() { return screen_; }
+  const CellScreen& screen() const { return screen_; }
+
+  void TEXTBACKGROUND(int colour);
+  void TEXTCOLOR(int colour);
+  Attribute TextAttr() const { return attribute_; }
+  void SetTextAttr(Attribute attribute) { attribute_ = attribute; }
+
+  // Text window in absolute screen positions; the cursor goes to its top left.
+  void WINDOW(int x1, int y1, int x2, int y2);
+  // Relative to the text window; a position outside it is ignored.
+  void GOTOXY(int x, int y);
+  void GOTOXYABS(int column, int row);
+  int WHEREX() const { return cursor_column_ - left_ + 1; }
+  int WHEREY() const { return cursor_row_ - top_ + 1; }
+
+  void CLRSCR();
+  void CLREOL();
+  // Writes at the cursor in the current attribute, wrapping at the window's
+  // right edge and scrolling the window up below its last row.
+  void Write(std::string_view text);
+  void LineBreak();
+  void WriteLine(std::string_view text) {
+    Write(text);
+    LineBreak();
+  }
+  // How often the text window has scrolled so far.
+  unsigned ScrollCount() const { return scrolls_; }
+
+  // Direct screen write: unclipped, past column 80 onto the next row, cut at
+  // the end of the screen. The cursor does not move.
+  void FASTWRITE(std::string_view text, int row, int column, Attribute attribute);
+
+  void HIDDENCURSOR() { cursor_visible_ = false; }
+  void NORMALCURSOR() { cursor_visible_ = true; }
+  bool CursorVisible() const { return cursor_visible_; }
+  CursorState Cursor() const { return {cursor_column_, cursor_row_, cursor_visible_}; }
+
+  bool KEYPRESSED();
+  // One character from the keyboard. After the break key it empties the
+  // keyboard, echoes "^C" and a line break and ends the program with 255.
+  char READKEY();
+  void DELAY(int milliseconds);
+
+  // Shows the screen as it is now.
+  void Present() { machine_.Present(screen_, Cursor()); }
+
+  // Picks the colour or the monochrome attribute as the display needs.
+  Attribute Pick(Attribute colour, Attribute mono) { return machine_.Monochrome() ? mono : colour; }
+
+ private:
+  void PutAtCursor(char c);
+  void NextRow();
+  void ScrollUp();
+
+  Machine& machine_;
+  CellScreen screen_;
+  Attribute attribute_ = 0x07;
+  int left_ = 1, top_ = 1, right_ = CellScreen::kWidth, bottom_ = CellScreen::kHeight;
+  int cursor_column_ = 1, cursor_row_ = 1;
+  bool cursor_visible_ = true;
+  unsigned scrolls_ = 0;
+};
+
+// The run time's error stop: "Runtime error NNN at XXXX:XXXX." on standard
+// output, then the end of the program with the error number as its status.
+[[noreturn]] void RunTimeError(Console& console, int number);
+// Shows the screen, writes one line on standard output and ends the program.
+[[noreturn]] void StopWithMessage(Console& console, std::string_view line, int status);
+
+}  // namespace greetpad

@@ -1,0 +1,86 @@
+// The one interface between the program and the world outside it.
+//
+// Everything that is not the cell screen goes through here: showing the
+// screen, pauses, the keyboard and the break key, the clock and the date,
+// the speaker, the standard-output line and the data files. The terminal
+// implements it for real; the in-memory machine implements it for tests.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "platform/cell_screen.h"
+
+namespace greetpad {
+
+struct TimeOfDay {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
+struct CalendarDate {
+  int year = 2000;
+  int month = 1;
+  int day = 1;
+};
+
+struct CursorState {
+  int column = 1;  // absolute screen position
+  int row = 1;
+  bool visible = true;
+};
+
+// A file opened for reading. Read returns the number of bytes read, 0 at the
+// physical end, or minus an error number when the read fails.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual long Read(char* buffer, std::size_t size) = 0;
+};
+
+// Error numbers of the file operations, in the numbering of the PC's run time.
+namespace io_error {
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kDriveNotReady = 152;
+constexpr int kReadFault = 161;
+constexpr int kHardwareFailure = 162;
+}  // namespace io_error
+
+class Machine {
+ public:
+  virtual ~Machine() = default;
+
+  // Shows the cell screen and the cursor as they are now.
+  virtual void Present(const CellScreen& screen, const CursorState& cursor) = 0;
+  virtual void Pause(int milliseconds) = 0;
+
+  // True when a key waits to be read. The break key is not a key: it only
+  // sets the break flag.
+  virtual bool KeyWaiting() = 0;
+  virtual char TakeKey() = 0;
+  virtual bool BreakFlag() = 0;
+  virtual void EmptyKeyboard() = 0;
+
+  virtual TimeOfDay Clock() = 0;
+  virtual CalendarDate Today() = 0;
+
+  // A tone of the given frequency until the next call; 0 is silence.
+  virtual void Sound(int hertz) = 0;
+
+  virtual void WriteStandardOutput(std::string_view line) = 0;
+
+  // A monochrome display: window calls take their monochrome attribute.
+  virtual bool Monochrome() = 0;
+
+  // Opens a data file by name in the current directory. On failure returns
+  // null and sets `error` to its error number.
+  virtual std::unique_ptr<ByteSource> OpenForReading(std::string_view name, int& error) = 0;
+};
+
+}  // namespace greetpad

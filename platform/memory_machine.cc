@@ -1,0 +1,78 @@
+#include "platform/memory_machine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace greetpad {
+namespace {
+
+class StringSource : public ByteSource {
+ public:
+  StringSource(const std::string& bytes, int read_error) : bytes_(bytes), read_error_(read_error) {}
+
+  long Read(char* buffer, std::size_t size) override {
+    if (offset_ == bytes_.size() && read_error_ != 0) return -read_error_;
+    const std::size_t count = std::min(size, bytes_.size() - offset_);
+    std::memcpy(buffer, bytes_.data() + offset_, count);
+    offset_ += count;
+    return static_cast<long>(count);
+  }
+
+ private:
+  const std::string& bytes_;
+  int read_error_;
+  std::size_t offset_ = 0;
+};
+
+}  // namespace
+
+void MemoryMachine::Present(const CellScreen& screen, const CursorState& cursor) {
+  shown_ = screen;
+  shown_cursor_ = cursor;
+}
+
+void MemoryMachine::Pause(int milliseconds) {
+  now_ += milliseconds;
+  ++pauses_;
+}
+
+bool MemoryMachine::KeyWaiting() {
+  return !keys_.empty() && keys_.front().at_milliseconds <= now_;
+}
+
+char MemoryMachine::TakeKey() {
+  if (!KeyWaiting()) return '\0';
+  const char key = keys_.front().key;
+  keys_.erase(keys_.begin());
+  ++keys_read_;
+  return key;
+}
+
+void MemoryMachine::EmptyKeyboard() {
+  while (KeyWaiting()) keys_.erase(keys_.begin());
+}
+
+TimeOfDay MemoryMachine::Clock() {
+  const long day = 24L * 60 * 60 * 1000;
+  long ms = ((start_.hour * 60L + start_.minute) * 60 + start_.second) * 1000 +
+            start_.hundredths * 10 + now_;
+  ms %= day;
+  return {static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
+          static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000 / 10)};
+}
+
+std::unique_ptr<ByteSource> MemoryMachine::OpenForReading(std::string_view name, int& error) {
+  ++opens_;
+  const auto found = files_.find(name);
+  if (found == files_.end()) {
+    error = io_error::kFileNotFound;
+    return nullptr;
+  }
+  if (found->second.open_error != 0) {
+    error = found->second.open_error;
+    return nullptr;
+  }
+  return std::make_unique<StringSource>(found->second.bytes, found->second.read_error);
+}
+
+}  // namespace greetpad

@@ -1,0 +1,91 @@
+// A machine in memory, for tests: pauses move a virtual clock at once, keys
+// and the break key arrive at scripted moments, the time of day and the
+// date are fixed at the start, tones are recorded, and data files are byte
+// strings held by name.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace greetpad {
+
+class MemoryMachine : public Machine {
+ public:
+  struct Tone {
+    long at_milliseconds;
+    int hertz;
+    friend bool operator==(const Tone&, const Tone&) = default;
+  };
+
+  // Setting up.
+  void SetClock(TimeOfDay start) { start_ = start; }
+  void SetDate(CalendarDate date) { date_ = date; }
+  void SetMonochrome(bool monochrome) { monochrome_ = monochrome; }
+  // The key becomes readable once the virtual clock has reached the moment.
+  void AddKey(char key, long at_milliseconds = 0) { keys_.push_back({at_milliseconds, key}); }
+  void PressBreak(long at_milliseconds) { break_at_ = at_milliseconds; }
+  void AddFile(const std::string& name, std::string bytes) { files_[name] = {std::move(bytes), 0, 0}; }
+  // The open fails with the error number.
+  void AddUnopenableFile(const std::string& name, int error) { files_[name] = {"", error, 0}; }
+  // The reads fail with the error number once `readable` bytes are read.
+  void AddUnreadableFile(const std::string& name, std::string readable, int error) {
+    files_[name] = {std::move(readable), 0, error};
+  }
+
+  // What happened.
+  long ElapsedMilliseconds() const { return now_; }
+  int PauseCount() const { return pauses_; }
+  const std::vector<Tone>& Tones() const { return tones_; }
+  const std::vector<std::string>& OutputLines() const { return output_; }
+  const CellScreen& ShownScreen() const { return shown_; }
+  CursorState ShownCursor() const { return shown_cursor_; }
+  int KeysRead() const { return keys_read_; }
+  int KeysLeft() const { return static_cast<int>(keys_.size()); }
+  int Opens() const { return opens_; }
+
+  // Machine.
+  void Present(const CellScreen& screen, const CursorState& cursor) override;
+  void Pause(int milliseconds) override;
+  bool KeyWaiting() override;
+  char TakeKey() override;
+  bool BreakFlag() override { return break_at_ >= 0 && now_ >= break_at_; }
+  void EmptyKeyboard() override;
+  TimeOfDay Clock() override;
+  CalendarDate Today() override { return date_; }
+  void Sound(int hertz) override { tones_.push_back({now_, hertz}); }
+  void WriteStandardOutput(std::string_view line) override { output_.emplace_back(line); }
+  bool Monochrome() override { return monochrome_; }
+  std::unique_ptr<ByteSource> OpenForReading(std::string_view name, int& error) override;
+
+ private:
+  struct ScriptedKey {
+    long at_milliseconds;
+    char key;
+  };
+  struct File {
+    std::string bytes;
+    int open_error;
+    int read_error;
+  };
+
+  TimeOfDay start_{12, 0, 0, 0};
+  CalendarDate date_{2026, 12, 22};
+  bool monochrome_ = false;
+  std::vector<ScriptedKey> keys_;
+  long break_at_ = -1;
+  std::map<std::string, File, std::less<>> files_;
+
+  long now_ = 0;
+  int pauses_ = 0;
+  std::vector<Tone> tones_;
+  std::vector<std::string> output_;
+  CellScreen shown_;
+  CursorState shown_cursor_;
+  int keys_read_ = 0;
+  int opens_ = 0;
+};
+
+}  // namespace greetpad

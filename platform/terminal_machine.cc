@@ -1,0 +1,343 @@
+// The terminal backend: the only place that speaks to a terminal.
+//
+// Escape sequences used, all of them standard ECMA-48 or VT100/xterm ones:
+//   CSI row ; column H     cursor position (1-based)
+//   CSI 0 ; ... m          rendition: 0 reset, 1 bold, 4 underline, 7 reverse,
+//                          8 concealed, 30-37 / 90-97 foreground,
+//                          40-47 / 100-107 background (the 16 PC colours)
+//   CSI ? 25 l / CSI ? 25 h   hide / show the cursor
+//   BEL                    one bell where the console has no tone generator
+// Nothing else: no clearing, no alternate screen, no scrolling region. The
+// painted screen is the product and stays after the program ends. Every cell
+// is sent as its code page 437 glyph in UTF-8, so no byte of program text can
+// reach the terminal as a control character.
+//
+// Each flush compares the cell screen with what the terminal shows and sends
+// only the cells that differ, moving the cursor only where the next changed
+// cell is not the one just written, and changing the rendition only where the
+// attribute changes, all gathered in one buffer and written at once.
+#include "platform/terminal_machine.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/cp437.h"
+#include "platform/terminfo.h"
+
+namespace greetpad {
+namespace {
+
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr long kTimerHertz = 1193180;
+
+// What a signal handler needs to give the terminal back.
+volatile std::sig_atomic_t break_flag = 0;
+int signal_tty = -1;
+termios signal_saved{};
+bool signal_modes_taken = false;
+constexpr char kResetRendition[] = "\x1b[0m\x1b[?25h";
+
+void WriteFully(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void GiveBackTerminal() {
+  if (signal_tty < 0) return;
+  WriteFully(signal_tty, kResetRendition, sizeof kResetRendition - 1);
+  if (signal_modes_taken) tcsetattr(signal_tty, TCSANOW, &signal_saved);
+}
+
+void OnBreak(int) { break_flag = 1; }
+
+// A hang-up or a termination ends the program at once, terminal given back.
+void OnEndSignal(int signal_number) {
+  GiveBackTerminal();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+void CatchSignals() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnBreak;
+  sigaction(SIGINT, &action, nullptr);
+  action.sa_handler = OnEndSignal;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+bool ColourlessDisplay(int tty) {
+  const char* no_color = std::getenv("NO_COLOR");
+  if (no_color != nullptr && no_color[0] != '\0') return true;
+  const int colours = TerminfoColours(tty);
+  return colours >= 0 && colours < 8;
+}
+
+// The PC monochrome adapter shows light grey on black plainly, black on light
+// grey reversed, blue foreground underlined and black on black not at all.
+std::string MonochromeRendition(Attribute attribute) {
+  const int foreground = attribute & 0x07, background = (attribute >> 4) & 0x07;
+  std::string codes = "0";
+  if (background == 7) {
+    codes += ";7";
+  } else if (foreground == 0) {
+    codes += ";8";
+  } else if (foreground == 1) {
+    codes += ";4";
+  }
+  if ((attribute & 0x08) != 0) codes += ";1";
+  return codes;
+}
+
+std::string ColourRendition(Attribute attribute) {
+  const int foreground = attribute & 0x0F, background = (attribute >> 4) & 0x0F;
+  const int fg = (foreground & 8 ? 90 : 30) + kPcToAnsi[foreground & 7];
+  const int bg = (background & 8 ? 100 : 40) + kPcToAnsi[background & 7];
+  return "0;" + std::to_string(fg) + ";" + std::to_string(bg);
+}
+
+int DosErrorOf(int error_number) {
+  switch (error_number) {
+    case ENOENT: return io_error::kFileNotFound;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return io_error::kPathNotFound;
+    case EMFILE: case ENFILE: return io_error::kTooManyOpenFiles;
+    case EACCES: case EPERM: case EISDIR: case EROFS: return io_error::kAccessDenied;
+    case ENXIO: case ENODEV: case ENOMEDIUM: return io_error::kDriveNotReady;
+    case EIO: return io_error::kReadFault;
+    default: return io_error::kHardwareFailure;
+  }
+}
+
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(int fd) : fd_(fd) {}
+  ~FileSource() override { close(fd_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  long Read(char* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t count = read(fd_, buffer, size);
+      if (count >= 0) return static_cast<long>(count);
+      if (errno != EINTR) return -DosErrorOf(errno);
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+// A name in the current directory that differs from `name` only in letter
+// case, for files written on systems that ignore case.
+std::string NameIgnoringCase(std::string_view name) {
+  std::string found;
+  DIR* directory = opendir(".");
+  if (directory == nullptr) return found;
+  const std::string wanted(name);
+  while (const dirent* entry = readdir(directory)) {
+    if (strcasecmp(entry->d_name, wanted.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(directory);
+  return found;
+}
+
+int OpenPlainFile(const std::string& name, int& error) {
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = DosErrorOf(errno);
+    return -1;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    close(fd);
+    error = io_error::kAccessDenied;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+TerminalMachine::TerminalMachine() {
+  tty_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (isatty(STDIN_FILENO)) keyboard_ = STDIN_FILENO;
+  CatchSignals();
+  if (tty_ < 0) return;
+  TakeTerminal();
+  monochrome_ = ColourlessDisplay(tty_);
+  console_tones_ = ioctl(tty_, KIOCSOUND, 0) == 0;
+  winsize size{};
+  if (ioctl(tty_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  }
+}
+
+void TerminalMachine::TakeTerminal() {
+  if (tcgetattr(tty_, &saved_) != 0) return;
+  termios modes = saved_;
+  quit_key_ = saved_.c_cc[VQUIT] != _POSIX_VDISABLE ? saved_.c_cc[VQUIT] : 0x1C;
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  signal_saved = saved_;
+  signal_tty = tty_;
+  signal_modes_taken = modes_taken_ = tcsetattr(tty_, TCSANOW, &modes) == 0;
+}
+
+TerminalMachine::~TerminalMachine() {
+  if (tty_ < 0) return;
+  if (console_tones_) ioctl(tty_, KIOCSOUND, 0);
+  SendAll(kResetRendition);
+  if (modes_taken_) tcsetattr(tty_, TCSANOW, &saved_);
+  signal_tty = -1;
+  close(tty_);
+}
+
+void TerminalMachine::SendAll(const std::string& bytes) {
+  if (tty_ < 0 || bytes.empty()) return;
+  WriteFully(tty_, bytes.data(), bytes.size());
+  bytes_written_ += bytes.size();
+}
+
+void TerminalMachine::Present(const CellScreen& screen, const CursorState& cursor) {
+  if (tty_ < 0) return;
+  std::string out;
+  const int rows = std::min(rows_, CellScreen::kHeight), columns = std::min(columns_, CellScreen::kWidth);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const Cell cell = screen.At(column, row);
+      if (shown_known_ && shown_.At(column, row) == cell) continue;
+      if (column != at_column_ || row != at_row_) {
+        out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+      }
+      if (cell.attribute != shown_attribute_) {
+        out += "\x1b[" + (monochrome_ ? MonochromeRendition(cell.attribute) : ColourRendition(cell.attribute)) + "m";
+        shown_attribute_ = cell.attribute;
+      }
+      out += Cp437Glyph(cell.character);
+      shown_.Put(column, row, cell);
+      // After the last column the terminal's cursor waits at the edge.
+      at_column_ = column < columns_ ? column + 1 : 0;
+      at_row_ = row;
+    }
+  }
+  shown_known_ = true;
+  const bool inside = cursor.column <= columns && cursor.row <= rows;
+  if (inside && (cursor.column != at_column_ || cursor.row != at_row_)) {
+    out += "\x1b[" + std::to_string(cursor.row) + ";" + std::to_string(cursor.column) + "H";
+    at_column_ = cursor.column;
+    at_row_ = cursor.row;
+  }
+  const int visible = cursor.visible ? 1 : 0;
+  if (visible != cursor_visible_) out += visible ? "\x1b[?25h" : "\x1b[?25l";
+  cursor_visible_ = visible;
+  SendAll(out);
+}
+
+void TerminalMachine::Pause(int milliseconds) {
+  timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
+}
+
+bool TerminalMachine::KeyWaiting() {
+  if (pending_key_ >= 0) return true;
+  if (keyboard_ < 0) return false;
+  pollfd ready{keyboard_, POLLIN, 0};
+  if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) return false;
+  unsigned char key = 0;
+  if (read(keyboard_, &key, 1) != 1) {
+    keyboard_ = -1;  // the end of the input: no key will ever come
+    return false;
+  }
+  if (key == quit_key_) {
+    break_flag = 1;
+    return false;
+  }
+  pending_key_ = key;
+  return true;
+}
+
+char TerminalMachine::TakeKey() {
+  if (!KeyWaiting()) return '\0';
+  const char key = static_cast<char>(pending_key_);
+  pending_key_ = -1;
+  return key;
+}
+
+bool TerminalMachine::BreakFlag() {
+  KeyWaiting();
+  return break_flag != 0;
+}
+
+void TerminalMachine::EmptyKeyboard() {
+  pending_key_ = -1;
+  if (keyboard_ >= 0) tcflush(keyboard_, TCIFLUSH);
+}
+
+TimeOfDay TerminalMachine::Clock() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
+}
+
+CalendarDate TerminalMachine::Today() {
+  const std::time_t now = std::time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+void TerminalMachine::Sound(int hertz) {
+  if (tty_ < 0) return;
+  if (console_tones_) {
+    ioctl(tty_, KIOCSOUND, hertz > 0 ? kTimerHertz / hertz : 0);
+  } else if (hertz > 0 && !sounding_) {
+    SendAll("\a");
+  }
+  sounding_ = hertz > 0;
+}
+
+void TerminalMachine::WriteStandardOutput(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  WriteFully(STDOUT_FILENO, text.data(), text.size());
+  at_column_ = at_row_ = 0;
+}
+
+std::unique_ptr<ByteSource> TerminalMachine::OpenForReading(std::string_view name, int& error) {
+  std::string path(name);
+  int fd = OpenPlainFile(path, error);
+  if (fd < 0 && error == io_error::kFileNotFound) {
+    const std::string other = NameIgnoringCase(name);
+    if (!other.empty()) fd = OpenPlainFile(other, error);
+  }
+  if (fd < 0) return nullptr;
+  return std::make_unique<FileSource>(fd);
+}
+
+}  // namespace greetpad

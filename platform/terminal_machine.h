@@ -1,0 +1,61 @@
+// The real machine: the controlling terminal, the clock, the files of the
+// current directory and the process's standard output.
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+
+#include "platform/machine.h"
+
+namespace greetpad {
+
+class TerminalMachine : public Machine {
+ public:
+  // Takes the terminal: keys without echo or line buffering, the break key
+  // caught into a flag. The destructor gives it back exactly as found.
+  TerminalMachine();
+  ~TerminalMachine() override;
+  TerminalMachine(const TerminalMachine&) = delete;
+  TerminalMachine& operator=(const TerminalMachine&) = delete;
+
+  void Present(const CellScreen& screen, const CursorState& cursor) override;
+  void Pause(int milliseconds) override;
+  bool KeyWaiting() override;
+  char TakeKey() override;
+  bool BreakFlag() override;
+  void EmptyKeyboard() override;
+  TimeOfDay Clock() override;
+  CalendarDate Today() override;
+  void Sound(int hertz) override;
+  void WriteStandardOutput(std::string_view line) override;
+  bool Monochrome() override { return monochrome_; }
+  std::unique_ptr<ByteSource> OpenForReading(std::string_view name, int& error) override;
+
+  // Bytes sent to the terminal so far.
+  std::size_t BytesWritten() const { return bytes_written_; }
+
+ private:
+  void TakeTerminal();
+  void SendAll(const std::string& bytes);
+
+  int tty_ = -1;           // the screen; -1 when there is no terminal
+  int keyboard_ = -1;      // standard input when it is a terminal
+  termios saved_{};        // the modes as found
+  bool modes_taken_ = false;
+  unsigned char quit_key_ = 0x1C;
+  bool monochrome_ = false;
+  bool console_tones_ = false;  // a Linux virtual console's tone generator
+  bool sounding_ = false;
+  int pending_key_ = -1;
+  int rows_ = CellScreen::kHeight, columns_ = CellScreen::kWidth;
+
+  CellScreen shown_;         // what the terminal shows now
+  bool shown_known_ = false; // false until the first full paint
+  int shown_attribute_ = -1; // the terminal's rendition, -1 when unknown
+  int at_column_ = 0, at_row_ = 0;  // where the terminal's cursor stands, 0 when unknown
+  int cursor_visible_ = -1;
+  std::size_t bytes_written_ = 0;
+};
+
+}  // namespace greetpad

@@ -1,0 +1,83 @@
+// Bounded texts and the toolkit's text routines.
+//
+// Every text of the system holds at most a fixed number of single-byte
+// characters; an assignment or an append that would pass the capacity keeps
+// the leading characters, so no caller has to remember the cut.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace greetpad {
+
+template <std::size_t Capacity>
+class BoundedText {
+ public:
+  static constexpr std::size_t kCapacity = Capacity;
+
+  BoundedText() = default;
+  BoundedText(std::string_view text) { Assign(text); }  // NOLINT: texts convert freely
+  BoundedText(const char* text) { Assign(text); }       // NOLINT
+  template <std::size_t Other>
+  BoundedText(const BoundedText<Other>& text) { Assign(text.View()); }  // NOLINT
+
+  BoundedText& operator=(std::string_view text) { return Assign(text); }
+  BoundedText& operator=(const char* text) { return Assign(text); }
+
+  BoundedText& operator+=(std::string_view text) {
+    chars_.append(text.substr(0, std::min(text.size(), Capacity - chars_.size())));
+    return *this;
+  }
+  BoundedText& operator+=(char c) { return *this += std::string_view(&c, 1); }
+
+  std::size_t Length() const { return chars_.size(); }
+  bool Empty() const { return chars_.empty(); }
+  // The character at a 1-based position; 0 past the end.
+  char At(std::size_t position) const {
+    return position >= 1 && position <= chars_.size() ? chars_[position - 1] : '\0';
+  }
+  std::string_view View() const { return chars_; }
+  const std::string& Str() const { return chars_; }
+  operator std::string_view() const { return chars_; }  // NOLINT
+
+  // Keeps only the first `length` characters.
+  void Cut(std::size_t length) {
+    if (chars_.size() > length) chars_.resize(length);
+  }
+  // Removes the first `count` characters (all of them when shorter).
+  void DropFront(std::size_t count) { chars_.erase(0, std::min(count, chars_.size())); }
+
+  friend bool operator==(const BoundedText& a, std::string_view b) { return a.View() == b; }
+  template <std::size_t Other>
+  friend bool operator==(const BoundedText& a, const BoundedText<Other>& b) {
+    return a.View() == b.View();
+  }
+
+ private:
+  BoundedText& Assign(std::string_view text) {
+    chars_.assign(text.substr(0, std::min(text.size(), Capacity)));
+    return *this;
+  }
+
+  std::string chars_;
+};
+
+// The program's texts: at most 255 characters.
+using Text = BoundedText<255>;
+
+// (w - length) div 2 blanks, the text, then blanks up to w characters in all.
+Text CENTER(std::string_view text, int width);
+// Blanks before the text up to n characters; a longer text comes back unchanged.
+Text LEFTPAD(std::string_view text, int width);
+// Drops characters of codes 0 to 32 at both ends.
+Text TRIM(std::string_view text);
+// Drops characters of codes 0 to 32 at the end.
+Text TRIMTRAIL(std::string_view text);
+
+// 1-based position of `needle` inside `haystack`, 0 when absent (also for an
+// empty needle), as the run time's substring search reports it.
+std::size_t Pos(std::string_view needle, std::string_view haystack);
+
+}  // namespace greetpad

@@ -1,0 +1,129 @@
+#include "platform/text_window.h"
+
+#include <algorithm>
+
+namespace greetpad {
+namespace {
+
+constexpr char kFullBlock = '\xDB';
+constexpr char kUpperHalfBlock = '\xDF';
+
+}  // namespace
+
+bool TextWindow::INITCUSTOM(int x1, int y1, int x2, int y2, ColorSet, WindowOptions) {
+  valid_ = CellScreen::Contains(x1, y1) && CellScreen::Contains(x2, y2) && x1 < x2 && y1 < y2;
+  x1_ = x1, y1_ = y1, x2_ = x2, y2_ = y2;
+  return valid_;
+}
+
+void TextWindow::ADDHEADERCOLOR(std::string_view title, HeaderPosition, Attribute colour,
+                                Attribute mono) {
+  title_text_ = title;
+  title_ = {colour, mono};
+}
+
+void TextWindow::ADDSHADOW(ShadowPosition, ShadowKind kind) {
+  shadow_on_ = true;
+  shadow_kind_ = kind;
+}
+
+void TextWindow::SETSHADOWATTR(Attribute colour, Attribute mono, bool) { shadow_ = {colour, mono}; }
+
+void TextWindow::WOPTIONSON(WindowOption option) {
+  if (option == WSOUNDEFFECTS) sound_ = true;
+}
+
+int TextWindow::TitleColumn() const {
+  const int width = x2_ - x1_ + 1;
+  return x1_ + std::max(0, (width - static_cast<int>(title_text_.size())) / 2 + 1);
+}
+
+int TextWindow::ExplosionSteps() const {
+  const int largest = (std::max(x2_ - x1_, y2_ - y1_)) / 2;
+  return largest > 10 ? largest / 2 + 1 : largest + 1;
+}
+
+void TextWindow::DRAW(Console& console) {
+  if (!valid_) return;
+  if (explosion_ms_ > 0) Explode(console);
+  DrawBox(console, x1_, y1_, x2_, y2_);
+  DrawTitle(console);
+  if (shadow_on_) DrawShadow(console);
+  console.WINDOW(x1_, y1_, x2_, y2_);
+  console.SetTextAttr(console.Pick(text_.colour, text_.mono));
+  console.NORMALCURSOR();
+}
+
+// The box grows by one cell a side a step on the longer axis and in
+// proportion on the shorter one; a long opening shows every second step.
+void TextWindow::Explode(Console& console) const {
+  const int width = x2_ - x1_, height = y2_ - y1_;
+  const int longer = std::max(width, height), shorter = std::min(width, height);
+  const int largest = longer / 2;
+  for (int step = largest; step >= 0; --step) {
+    if (largest > 10 && step % 2 != 0) continue;
+    const int across = step, down = longer > 0 ? step * shorter / longer : 0;
+    const int dx = width >= height ? across : down, dy = width >= height ? down : across;
+    DrawBox(console, x1_ + dx, y1_ + dy, x2_ - dx, y2_ - dy);
+    if (sound_) console.machine().Sound(1320 - 35 * step);
+    console.DELAY(explosion_ms_);
+  }
+  if (sound_) console.machine().Sound(0);
+}
+
+void TextWindow::DrawBox(Console& console, int x1, int y1, int x2, int y2) const {
+  const Attribute frame = console.Pick(frame_.colour, frame_.mono);
+  const Attribute text = console.Pick(text_.colour, text_.mono);
+  const bool lines = frame_type_ == FrameType::DBLWINDOWFRAME;
+  CellScreen& screen = console.screen();
+  for (int row = y1; row <= y2; ++row) {
+    for (int column = x1; column <= x2; ++column) {
+      const bool top = row == y1, bottom = row == y2, left = column == x1, right = column == x2;
+      if (!(top || bottom || left || right)) {
+        screen.Put(column, row, {' ', text});
+        continue;
+      }
+      char c = ' ';
+      if (lines) {
+        if (top && left) c = frame_char::kTopLeft;
+        else if (top && right) c = frame_char::kTopRight;
+        else if (bottom && left) c = frame_char::kBottomLeft;
+        else if (bottom && right) c = frame_char::kBottomRight;
+        else if (top || bottom) c = frame_char::kAcross;
+        else c = frame_char::kDown;
+      }
+      screen.Put(column, row, {static_cast<std::uint8_t>(c), frame});
+    }
+  }
+}
+
+void TextWindow::DrawTitle(Console& console) const {
+  const Attribute attribute = console.Pick(title_.colour, title_.mono);
+  int column = TitleColumn();
+  for (char c : title_text_) {
+    if (column > x2_ - 1) break;
+    console.screen().Put(column++, y1_, {static_cast<std::uint8_t>(c), attribute});
+  }
+}
+
+void TextWindow::DrawShadow(Console& console) const {
+  const Attribute attribute = console.Pick(shadow_.colour, shadow_.mono);
+  CellScreen& screen = console.screen();
+  if (shadow_kind_ == SHOVERWRITE) {
+    for (int row = y1_ + 1; row <= y2_; ++row) screen.Put(x2_ + 1, row, {static_cast<std::uint8_t>(kFullBlock), attribute});
+    for (int column = x1_ + 1; column <= x2_ + 1; ++column) {
+      screen.Put(column, y2_ + 1, {static_cast<std::uint8_t>(kUpperHalfBlock), attribute});
+    }
+    return;
+  }
+  auto recolour = [&](int column, int row) {
+    screen.Put(column, row, {screen.At(column, row).character, attribute});
+  };
+  for (int row = y1_ + 1; row <= y2_; ++row) {
+    recolour(x2_ + 1, row);
+    recolour(x2_ + 2, row);
+  }
+  for (int column = x1_ + 2; column <= x2_ + 2; ++column) recolour(column, y2_ + 1);
+}
+
+}  // namespace greetpad

@@ -1,0 +1,74 @@
+// The window toolkit: framed text windows with a title, a shadow and an
+// opening animation, drawn into the console's cell screen.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace greetpad {
+
+enum class FrameType { kNone, DBLWINDOWFRAME };
+enum ShadowKind { SHSEETHRU = 0, SHOVERWRITE = 1 };
+enum ShadowPosition { SHBR = 0 };  // bottom right
+enum HeaderPosition { HETC = 3 };  // top frame row, centred
+enum WindowOption { WSOUNDEFFECTS = 16 };
+struct ColorSet {};
+struct WindowOptions {};
+inline constexpr ColorSet DEFAULTCOLORSET{};
+inline constexpr WindowOptions DEFWINDOWOPTIONS{};
+inline constexpr FrameType DBLWINDOWFRAME = FrameType::DBLWINDOWFRAME;
+
+// Double-line frame characters of code page 437.
+namespace frame_char {
+constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBottomRight = '\xBC';
+constexpr char kAcross = '\xCD', kDown = '\xBA';
+}  // namespace frame_char
+
+class TextWindow {
+ public:
+  // The frame lies on the rectangle's edge. Returns false, and leaves the
+  // window unusable, for a rectangle that is not on the screen.
+  bool INITCUSTOM(int x1, int y1, int x2, int y2, ColorSet, WindowOptions);
+  void SETFRAMEATTR(Attribute colour, Attribute mono) { frame_ = {colour, mono}; }
+  void SETTEXTATTR(Attribute colour, Attribute mono) { text_ = {colour, mono}; }
+  void SETFRAMETYPE(FrameType type) { frame_type_ = type; }
+  void ADDHEADERCOLOR(std::string_view title, HeaderPosition, Attribute colour, Attribute mono);
+  void ENABLEEXPLOSIONS(int step_milliseconds) { explosion_ms_ = step_milliseconds; }
+  void ADDSHADOW(ShadowPosition, ShadowKind kind);
+  void SETSHADOWATTR(Attribute colour, Attribute mono, bool recolour_existing);
+  void WOPTIONSON(WindowOption option);
+  // Opening animation, blank text area, frame, title, shadow. Leaves the
+  // console's text window on the rectangle, its attribute the window's text
+  // attribute and the cursor normal.
+  void DRAW(Console& console);
+
+  // The first column of the title in the top frame row.
+  int TitleColumn() const;
+  // The opening steps the animation shows, largest first, ending with 0.
+  int ExplosionSteps() const;
+
+ private:
+  struct AttributePair {
+    Attribute colour = 0x07;
+    Attribute mono = 0x07;
+  };
+
+  void DrawBox(Console& console, int x1, int y1, int x2, int y2) const;
+  void Explode(Console& console) const;
+  void DrawTitle(Console& console) const;
+  void DrawShadow(Console& console) const;
+
+  bool valid_ = false;
+  int x1_ = 1, y1_ = 1, x2_ = 1, y2_ = 1;
+  AttributePair frame_, text_, title_, shadow_;
+  FrameType frame_type_ = FrameType::kNone;
+  std::string title_text_;
+  int explosion_ms_ = 0;
+  bool shadow_on_ = false;
+  ShadowKind shadow_kind_ = SHSEETHRU;
+  bool sound_ = false;
+};
+
+}  // namespace greetpad

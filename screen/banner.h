@@ -1,0 +1,23 @@
+// The banner: a blue framed panel over rows 1 to 20 with the company's name
+// plate and the two slogan lines, and the plain console state at the end.
+#pragma once
+
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/text.h"
+#include "screen/windows.h"
+
+namespace greetpad {
+
+inline constexpr std::string_view kCompanyName = "ACME LUMBER AND PLUMBING COMPANY";
+
+// Clears the screen, draws the banner and the plate, writes the company name
+// (held in LINE) and hides the cursor.
+void DrawBanner(Console& console, Windows& windows, Text& LINE);
+// Each line centred in 78 columns from column 2, on rows 7 and 8.
+void WriteSlogan(Console& console, std::string_view first, std::string_view second);
+// Whole-screen text window, light grey on black, normal cursor at (1, 21).
+void RestoreScreen(Console& console);
+
+}  // namespace greetpad

@@ -1,0 +1,130 @@
+#include "slogan/slogan.h"
+
+namespace greetpad {
+namespace {
+
+// The composer's scratch values.
+struct Composition {
+  std::uint16_t M = 0;
+  bool PRE = true;
+  std::uint8_t ADV1 = 0, ADJ1 = 0, ADN1 = 0, NOUN1 = 0;
+  std::uint16_t I = 0, J = 0;
+};
+
+// A drawn count of 1 to 10 draws, keeping the last: 1 to n.
+std::uint16_t RepeatedDraw(RandomState& random, std::uint16_t n) {
+  const int count = RandomBelow(random, 10) + 1;
+  std::uint16_t value = 0;
+  for (int k = 0; k < count; ++k) value = RandomBelow(random, n) + 1;
+  return value;
+}
+
+// Rejects a candidate that an earlier or this phrase already took or tried;
+// otherwise records it for this phrase.
+template <std::size_t Size>
+bool PassesUsedList(OneBased<std::uint8_t, Size>& used, std::uint16_t phrase, std::uint8_t candidate,
+                    bool unique) {
+  if (!unique) return true;
+  for (std::uint16_t n = 1; n <= phrase; ++n) {
+    if (used[n] == candidate) return false;
+  }
+  used[phrase] = candidate;
+  return true;
+}
+
+bool Rhymes(std::string_view a, std::string_view b) { return WordEnding(a) == WordEnding(b); }
+
+void ChooseAdverb(Vocabulary& v, RunState& run, Composition& c) {
+  do {
+    c.ADV1 = static_cast<std::uint8_t>(RepeatedDraw(run.random, 24));
+  } while (!PassesUsedList(v.ADVU, c.M, c.ADV1, run.UNIQUE));
+  run.LINE += v.ADV[c.ADV1];
+  run.LINE += " ";
+}
+
+bool AdjectiveFits(Vocabulary& v, RunState& run, Composition& c) {
+  if (!PassesUsedList(v.ADJU, c.M, c.ADJ1, run.UNIQUE)) return false;
+  const std::string_view adjective = v.ADJ[c.ADJ1], adverb = v.ADV[c.ADV1];
+  return Pos(adjective, adverb) == 0 && adjective != adverb;
+}
+
+void ChooseAdjective(Vocabulary& v, RunState& run, Composition& c) {
+  do {
+    c.I = RepeatedDraw(run.random, 50);
+    c.J = RepeatedDraw(run.random, 4);
+    c.ADJ1 = static_cast<std::uint8_t>(c.I);
+  } while (!AdjectiveFits(v, run, c));
+  if (const std::uint8_t prefix = v.ADJPRE[c.ADJ1][c.J]; prefix != 0) {
+    run.LINE += v.PREFIX[prefix];
+    c.PRE = false;
+  }
+  run.LINE += v.ADJ[c.ADJ1];
+  if (c.PRE) {
+    if (c.ADJ1 == 39) run.LINE += "d";
+    if (c.ADJ1 == 23 || c.ADJ1 == 24) run.LINE += "ed";
+  }
+  run.LINE += " ";
+}
+
+bool AdjunctFits(Vocabulary& v, RunState& run, Composition& c) {
+  if (!PassesUsedList(v.ADNU, c.M, c.ADN1, run.UNIQUE)) return false;
+  return !Rhymes(v.ADN[c.ADN1], v.ADJ[c.ADJ1]);
+}
+
+void ChooseAdjunct(Vocabulary& v, RunState& run, Composition& c) {
+  do {
+    c.I = RepeatedDraw(run.random, 66);
+    c.J = RepeatedDraw(run.random, 4);
+    c.ADN1 = static_cast<std::uint8_t>(c.I);
+  } while (!AdjunctFits(v, run, c));
+  run.LINE += v.ADN[c.ADN1];
+  const std::uint8_t suffix = v.ADNHYP[c.ADN1][c.J];
+  if (c.PRE && suffix >= 1 && suffix <= decltype(v.HYPHIX)::kSize) run.LINE += v.HYPHIX[suffix];
+}
+
+bool NounFits(Vocabulary& v, RunState& run, Composition& c) {
+  if (!PassesUsedList(v.NOUNU, c.M, c.NOUN1, run.UNIQUE)) return false;
+  const std::string_view noun = v.NOUN[c.NOUN1], adjunct = v.ADN[c.ADN1];
+  return noun != adjunct && !Rhymes(adjunct, noun);
+}
+
+void ChooseNoun(Vocabulary& v, RunState& run, Composition& c) {
+  do {
+    c.NOUN1 = static_cast<std::uint8_t>(RepeatedDraw(run.random, 43));
+  } while (!NounFits(v, run, c));
+  run.LINE += " ";
+  run.LINE += v.NOUN[c.NOUN1];
+}
+
+void ComposePhrase(Vocabulary& v, RunState& run, Composition& c) {
+  c.PRE = true;
+  run.LINE = "";
+  ChooseAdverb(v, run, c);
+  ChooseAdjective(v, run, c);
+  ChooseAdjunct(v, run, c);
+  ChooseNoun(v, run, c);
+}
+
+bool TakesAn(std::string_view phrase, std::string_view opening) {
+  if (phrase.empty() || opening.size() < 2) return false;
+  const char first = phrase.front();
+  const bool vowel = first == 'A' || first == 'E' || first == 'O' || first == 'I';
+  return vowel && opening.substr(opening.size() - 2) == " a";
+}
+
+}  // namespace
+
+std::string_view WordEnding(std::string_view word) {
+  return word.size() <= 3 ? word : word.substr(word.size() - 3);
+}
+
+void ComposeSlogan(Vocabulary& v, RunState& run) {
+  Composition c;
+  for (c.M = 1; c.M <= run.NOTOSORT; ++c.M) ComposePhrase(v, run, c);
+  const std::uint16_t NUMBER = RandomBelow(run.random, 8) + 1;
+  const std::string_view opening = v.INTRO[NUMBER];
+  run.TEMPSTRING = opening;
+  if (TakesAn(run.LINE, opening)) run.TEMPSTRING += "n";
+}
+
+}  // namespace greetpad

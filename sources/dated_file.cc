@@ -1,0 +1,34 @@
+#include "sources/dated_file.h"
+
+#include "platform/dates.h"
+#include "platform/text_file.h"
+#include "sources/measure.h"
+
+namespace greetpad {
+
+void ReadDatedLines(Console& console, const VariantProfile& profile, RunState& run,
+                    DailyText& text) {
+  const Text TODAYDATE = TODAYSTRING(console.machine(), "mmdd");
+  text.HEADER = profile.HeaderText;
+  text.ISTRIVIA = false;
+  text.QLINELENGTH = text.MAXLENGTH = 0;
+  text.QLINENO = 1;
+  text.ALINENO = 0;
+  TextFile EVENTFILE(console);
+  EVENTFILE.Open(profile.DataFileName);
+  while (!EVENTFILE.AtEnd()) {
+    EVENTFILE.ReadLine(run.LINE);
+    run.TEMPSTRING = run.LINE.View().substr(0, 4);
+    if (!(run.TEMPSTRING == TODAYDATE)) continue;
+    run.LINE.DropFront(5);
+    run.LINE = TRIMTRAIL(run.LINE);
+    if (text.QLINENO > kMostDatedLines) continue;
+    CutAndMeasure(run.LINE, profile.ItemLineLimit, text);
+    text.QUOTELINES[text.QLINENO] = run.LINE;
+    ++text.QLINENO;
+  }
+  EVENTFILE.Close();
+  --text.QLINENO;
+}
+
+}  // namespace greetpad

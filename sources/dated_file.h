@@ -1,0 +1,19 @@
+// Dated files: the entries dated with today's month and day.
+#pragma once
+
+#include "core/daily_text.h"
+#include "core/profile.h"
+#include "core/run_state.h"
+#include "platform/console.h"
+
+namespace greetpad {
+
+inline constexpr std::uint16_t kMostDatedLines = 6;
+
+// Reads the profile's dated file to its end and keeps the first six lines
+// dated today, without their date. Stops the program when the file cannot
+// be opened or read.
+void ReadDatedLines(Console& console, const VariantProfile& profile, RunState& run,
+                    DailyText& text);
+
+}  // namespace greetpad

@@ -1,0 +1,33 @@
+#include "sources/notice.h"
+
+#include <string_view>
+
+#include "sources/measure.h"
+
+namespace greetpad {
+namespace {
+
+constexpr std::string_view kNoticeLines[] = {
+    "This is an example of GREETPAD with a message",
+    "displayed rather than a quote or trivia question.",
+    "It can be up to six lines long.",
+    "This also illustrates the use of sound as well as",
+    "a customized message rather than a technological phrase.",
+};
+constexpr std::uint16_t kNoticeLineLimit = 72;
+
+}  // namespace
+
+void SetNotice(DailyText& text) {
+  text.HEADER = " Attention all users... ";
+  text.QLINELENGTH = text.MAXLENGTH = text.ALINENO = 0;
+  text.ISTRIVIA = false;
+  text.QLINENO = 0;
+  for (std::string_view line : kNoticeLines) {
+    ++text.QLINENO;
+    text.QUOTELINES[text.QLINENO] = line;
+    CutAndMeasure(text.QUOTELINES[text.QLINENO], kNoticeLineLimit, text);
+  }
+}
+
+}  // namespace greetpad

@@ -1,0 +1,152 @@
+#include "sources/record_file.h"
+
+#include <string>
+
+#include "platform/text_file.h"
+#include "sources/measure.h"
+#include "sources/record_reach.h"
+
+namespace greetpad {
+namespace {
+
+enum class Attempt { kShown, kNewAttempt, kEndOfFile };
+
+// The values of one draw; the counts live as long as the draw.
+struct Draw {
+  Console& console;
+  const VariantProfile& profile;
+  RunState& run;
+  DailyText& text;
+  TextFile QUOTEFILE;
+  std::uint16_t NOQUOTES = 0;
+  std::uint16_t NUMBER = 0;
+  std::uint16_t NUMBERREAD = 0;
+};
+
+bool StartsWith(const Text& line, char c) { return line.At(1) == c; }
+
+// Reads one line of the attempt; false when the attempt must end here.
+bool ReadAttemptLine(Draw& d, Attempt& ending) {
+  if (d.QUOTEFILE.AtEnd()) {
+    ending = Attempt::kEndOfFile;
+    return false;
+  }
+  d.QUOTEFILE.ReadLine(d.run.LINE);
+  return true;
+}
+
+bool CountAttemptLine(Draw& d, Attempt& ending) {
+  if (++d.run.LOOPCHECK < kAttemptLineLimit) return true;
+  ending = Attempt::kNewAttempt;
+  return false;
+}
+
+bool SkipRecords(Draw& d, Attempt& ending) {
+  while (d.NUMBERREAD + 1u < d.NUMBER) {
+    if (!ReadAttemptLine(d, ending) || !CountAttemptLine(d, ending)) return false;
+    if (d.run.LINE == "*") ++d.NUMBERREAD;
+  }
+  return true;
+}
+
+template <typename Store>
+void Keep(Store& lines, std::uint16_t number, const Text& line) {
+  if (number <= DailyText::kLines) lines[number] = line;
+}
+
+bool ReadItemLines(Draw& d, Attempt& ending) {
+  d.text.QLINENO = 0;
+  do {
+    if (!ReadAttemptLine(d, ending)) return false;
+    CutAndMeasure(d.run.LINE, d.profile.ItemLineLimit, d.text);
+    Keep(d.text.QUOTELINES, ++d.text.QLINENO, d.run.LINE);
+    if (!CountAttemptLine(d, ending)) return false;
+  } while (!StartsWith(d.run.LINE, '-'));
+  if (d.text.MAXLENGTH < kLeastWindowWidth) d.text.MAXLENGTH = kLeastWindowWidth;
+  --d.text.QLINENO;
+  return true;
+}
+
+bool ReadAuthorLines(Draw& d, Attempt& ending) {
+  d.text.ALINENO = 1;
+  d.text.AUTHORLINES[1] = d.run.LINE;
+  do {
+    if (!ReadAttemptLine(d, ending)) return false;
+    Keep(d.text.AUTHORLINES, ++d.text.ALINENO, d.run.LINE);
+    if (!CountAttemptLine(d, ending)) return false;
+  } while (!StartsWith(d.run.LINE, '*'));
+  --d.text.ALINENO;
+  return true;
+}
+
+bool RecordFits(const DailyText& text) {
+  if (text.QLINENO + text.ALINENO > kMostRecordLines) return false;
+  for (std::uint16_t I = 1; I <= text.QLINENO; ++I) {
+    if (TRIM(text.QUOTELINES[I]) == "*") return false;
+  }
+  return true;
+}
+
+Attempt TryOneRecord(Draw& d) {
+  d.run.LOOPCHECK = 0;
+  if (d.profile.ReseedEachSelection) ReseedFromClock(d.run.random, d.console.machine());
+  d.NUMBER = RandomBelow(d.run.random, d.NOQUOTES) + 1;
+  d.NUMBERREAD = 0;
+  d.text.MAXLENGTH = d.text.QLINELENGTH = 0;
+  Attempt ending = Attempt::kNewAttempt;
+  if (!SkipRecords(d, ending) || !ReadItemLines(d, ending) || !ReadAuthorLines(d, ending)) {
+    return ending;
+  }
+  return RecordFits(d.text) ? Attempt::kShown : Attempt::kNewAttempt;
+}
+
+std::string NoRecordReason(const RecordFileShape& shape) {
+  if (shape.LineCount() == 0) return "the file is empty";
+  if (shape.LineCount() == 1 && shape.HasLineFeedInLine()) {
+    return "its lines end with LF alone, so it reads as one line; save it with CR LF line ends";
+  }
+  if (!shape.HasSeparator()) return "no line begins with \"-\" to end a record's item lines";
+  if (!shape.HasRecordEnd()) return "no record ends with a \"*\" line";
+  return "every record a draw can reach has more than six lines or an item line \"*\"";
+}
+
+// Called at the first end of the file: from here on every draw starts at
+// the beginning with the halved count, so a file none of whose reachable
+// records fits would be drawn from for ever. Such a file ends the run.
+void EnsureSomeRecordCanBeShown(Draw& d) {
+  RecordFileShape shape;
+  TextFile file(d.console);
+  file.Open(d.profile.DataFileName);
+  Text line;
+  while (!file.AtEnd()) {
+    file.ReadLine(line);
+    shape.AddLine(line);
+  }
+  file.Close();
+  if (shape.CanShowRecord(d.NOQUOTES, d.NOQUOTES)) return;
+  StopWithMessage(d.console,
+                  "GREETPAD: " + std::string(d.profile.DataFileName) +
+                      " holds no record that can be shown: " + NoRecordReason(shape) + ".",
+                  kNoRecordStatus);
+}
+
+}  // namespace
+
+void DrawRecord(Console& console, const VariantProfile& profile, RunState& run, DailyText& text) {
+  text.ISTRIVIA = profile.ISTRIVIA;
+  text.HEADER = profile.HeaderText;
+  Draw d{console, profile, run, text, TextFile(console)};
+  d.QUOTEFILE.Open(profile.DataFileName);
+  d.NOQUOTES = profile.NOQUOTES;
+  bool checked = false;
+  for (Attempt attempt = TryOneRecord(d); attempt != Attempt::kShown; attempt = TryOneRecord(d)) {
+    if (attempt != Attempt::kEndOfFile) continue;
+    d.NOQUOTES = profile.NOQUOTES / 2;
+    if (!checked) EnsureSomeRecordCanBeShown(d);
+    checked = true;
+    d.QUOTEFILE.Open(profile.DataFileName);
+  }
+  d.QUOTEFILE.Close();
+}
+
+}  // namespace greetpad

@@ -1,0 +1,43 @@
+// Whether a draw can ever show a record of a record file.
+//
+// A draw attempt is fixed by where it starts and the number it draws; its
+// outcome is a shown record, a rejection that moves the start on, or the end
+// of the file, after which every attempt starts at the beginning and draws
+// among half the count. Exploring every start a draw can reach, with every
+// number, tells whether any path ends in a shown record.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace greetpad {
+
+// The lines of a record file that steer a draw, by line number from 0.
+class RecordFileShape {
+ public:
+  void AddLine(std::string_view line);
+
+  std::size_t LineCount() const { return lines_; }
+  bool HasLineFeedInLine() const { return line_feed_in_line_; }
+  bool HasRecordEnd() const { return !starts_with_star_.empty(); }
+  bool HasSeparator() const { return !starts_with_dash_.empty(); }
+
+  // From the beginning of the file with `count` records in use: can a draw
+  // ever show a record? `halved_count` is the count after the end of the file.
+  bool CanShowRecord(std::uint16_t count, std::uint16_t halved_count) const;
+
+ private:
+  struct Outcome {
+    enum Kind { kShown, kMoveOn, kEndOfFile } kind;
+    std::size_t next_start;
+  };
+  Outcome Attempt(std::size_t start, std::uint16_t number) const;
+  bool ReachesShown(std::size_t start, std::uint16_t count, bool& reached_end) const;
+
+  std::size_t lines_ = 0;
+  bool line_feed_in_line_ = false;
+  std::vector<std::size_t> exact_star_, starts_with_star_, starts_with_dash_, trims_to_star_;
+};
+
+}  // namespace greetpad
