@@ -34,6 +34,7 @@ void MemoryMachine::Present(const CellScreen& screen, const CursorState& cursor)
 void MemoryMachine::Pause(int milliseconds) {
   now_ += milliseconds;
   ++pauses_;
+  if (keep_screens_) screens_.push_back(shown_);
 }
 
 bool MemoryMachine::KeyWaiting() {
@@ -63,6 +64,7 @@ TimeOfDay MemoryMachine::Clock() {
 
 std::unique_ptr<ByteSource> MemoryMachine::OpenForReading(std::string_view name, int& error) {
   ++opens_;
+  ++now_;
   const auto found = files_.find(name);
   if (found == files_.end()) {
     error = io_error::kFileNotFound;

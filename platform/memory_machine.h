@@ -1,7 +1,9 @@
 // A machine in memory, for tests: pauses move a virtual clock at once, keys
 // and the break key arrive at scripted moments, the time of day and the
 // date are fixed at the start, tones are recorded, and data files are byte
-// strings held by name.
+// strings held by name. Opening a file takes one virtual millisecond, as a
+// disk access takes time, so a draw that reopens its file again and again
+// sees the clock move on.
 #pragma once
 
 #include <map>
@@ -27,6 +29,8 @@ class MemoryMachine : public Machine {
   // The key becomes readable once the virtual clock has reached the moment.
   void AddKey(char key, long at_milliseconds = 0) { keys_.push_back({at_milliseconds, key}); }
   void PressBreak(long at_milliseconds) { break_at_ = at_milliseconds; }
+  // Keeps a copy of the screen at every pause.
+  void KeepEveryScreen() { keep_screens_ = true; }
   void AddFile(const std::string& name, std::string bytes) { files_[name] = {std::move(bytes), 0, 0}; }
   // The open fails with the error number.
   void AddUnopenableFile(const std::string& name, int error) { files_[name] = {"", error, 0}; }
@@ -41,6 +45,7 @@ class MemoryMachine : public Machine {
   const std::vector<Tone>& Tones() const { return tones_; }
   const std::vector<std::string>& OutputLines() const { return output_; }
   const CellScreen& ShownScreen() const { return shown_; }
+  const std::vector<CellScreen>& Screens() const { return screens_; }
   CursorState ShownCursor() const { return shown_cursor_; }
   int KeysRead() const { return keys_read_; }
   int KeysLeft() const { return static_cast<int>(keys_.size()); }
@@ -83,6 +88,8 @@ class MemoryMachine : public Machine {
   std::vector<Tone> tones_;
   std::vector<std::string> output_;
   CellScreen shown_;
+  bool keep_screens_ = false;
+  std::vector<CellScreen> screens_;
   CursorState shown_cursor_;
   int keys_read_ = 0;
   int opens_ = 0;

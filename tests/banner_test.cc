@@ -1,0 +1,97 @@
+#include "screen/banner.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/memory_machine.h"
+
+namespace greetpad {
+namespace {
+
+class BannerTest : public ::testing::Test {
+ protected:
+  void Draw(std::string_view first, std::string_view second) {
+    DrawBanner(console, windows, LINE);
+    WriteSlogan(console, first, second);
+  }
+  Cell At(int column, int row) const { return console.screen().At(column, row); }
+  std::string Text(int row, int from, int to) const {
+    std::string text;
+    for (int column = from; column <= to; ++column) text += static_cast<char>(At(column, row).character);
+    return text;
+  }
+
+  MemoryMachine machine;
+  Console console{machine};
+  Windows windows;
+  greetpad::Text LINE;
+};
+
+TEST_F(BannerTest, BannerPlateNameAndSloganCells) {
+  Draw("Famous for its", "Fully Open Network System");
+  EXPECT_EQ(At(1, 1), (Cell{0xC9, 31}));
+  EXPECT_EQ(At(80, 1), (Cell{0xBB, 31}));
+  EXPECT_EQ(At(1, 20), (Cell{0xC8, 31}));
+  EXPECT_EQ(At(80, 20), (Cell{0xBC, 31}));
+  EXPECT_EQ(At(40, 20), (Cell{0xCD, 31}));
+  EXPECT_EQ(At(2, 19), (Cell{' ', 23}));
+  EXPECT_EQ(At(16, 3), (Cell{0xC9, 116}));
+  EXPECT_EQ(At(65, 5), (Cell{0xBC, 116}));
+  EXPECT_EQ(Text(4, 25, 56), "ACME LUMBER AND PLUMBING COMPANY");
+  EXPECT_EQ(At(25, 4).attribute, 112);
+  EXPECT_EQ(At(24, 4), (Cell{' ', 112}));
+  EXPECT_EQ(At(57, 4), (Cell{' ', 112}));
+  EXPECT_EQ(At(66, 4), (Cell{219, 0}));
+  EXPECT_EQ(At(66, 6), (Cell{223, 0}));
+  EXPECT_EQ(At(17, 6), (Cell{223, 0}));
+  EXPECT_EQ(At(16, 6), (Cell{' ', 23}));
+  // Slogan lines fill columns 2 to 79 in yellow on blue, centred.
+  EXPECT_EQ(Text(7, 2, 79), std::string(32, ' ') + "Famous for its" + std::string(32, ' '));
+  EXPECT_EQ(Text(8, 28, 52), "Fully Open Network System");
+  for (int column = 2; column <= 79; ++column) EXPECT_EQ(At(column, 8).attribute, 30) << column;
+  EXPECT_EQ(At(1, 7), (Cell{0xBA, 31}));
+  EXPECT_EQ(At(21, 1), (Cell{0xCD, 31}));
+  EXPECT_EQ(At(1, 21), (Cell{' ', 0x07}));  // the screen cleared on black under the banner
+  EXPECT_FALSE(console.CursorVisible());
+  EXPECT_EQ(LINE, "ACME LUMBER AND PLUMBING COMPANY");
+}
+
+TEST_F(BannerTest, TheBannerOpensBeforeThePlate) {
+  Draw("", "");
+  EXPECT_EQ(machine.PauseCount(), 20 + 13);
+  EXPECT_EQ(Text(7, 2, 79), std::string(78, ' '));  // an empty line is 78 blanks
+  EXPECT_EQ(At(2, 7).attribute, 30);
+}
+
+TEST_F(BannerTest, ALineOf78OrMoreIsWrittenUnchangedAndRunsOn) {
+  Draw(std::string(80, 'a'), "x");
+  EXPECT_EQ(Text(7, 2, 80), std::string(79, 'a'));
+  EXPECT_EQ(At(1, 8), (Cell{'a', 30}));
+  EXPECT_EQ(At(40, 8).character, 'x');  // the second line then overwrites its row
+}
+
+TEST_F(BannerTest, MonochromeTakesPlainAttributesButKeepsTheWrites) {
+  machine.SetMonochrome(true);
+  Draw("Known for its", "x");
+  EXPECT_EQ(At(1, 1).attribute, 112);
+  EXPECT_EQ(At(2, 2).attribute, 112);
+  EXPECT_EQ(At(16, 3).attribute, 112);
+  EXPECT_EQ(At(66, 4), (Cell{219, 119}));
+  EXPECT_EQ(At(30, 7).attribute, 30);
+  EXPECT_EQ(At(25, 4).attribute, 112);
+}
+
+TEST_F(BannerTest, RestoreScreenLeavesAPlainConsole) {
+  Draw("a", "b");
+  RestoreScreen(console);
+  EXPECT_EQ(console.TextAttr(), 7);
+  EXPECT_TRUE(console.CursorVisible());
+  EXPECT_EQ(console.Cursor().column, 1);
+  EXPECT_EQ(console.Cursor().row, 21);
+  console.GOTOXY(80, 25);  // the text window is the whole screen again
+  EXPECT_EQ(console.Cursor().column, 80);
+  EXPECT_EQ(console.Cursor().row, 25);
+  EXPECT_EQ(Text(4, 25, 28), "ACME");  // nothing is erased
+}
+
+}  // namespace
+}  // namespace greetpad

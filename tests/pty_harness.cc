@@ -1,0 +1,228 @@
+#include "tests/pty_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace greetpad::testing {
+
+struct ScreenCallbacks {
+  static int TermProp(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<EmulatedScreen*>(user)->cursor_visible_ = value->boolean;
+    return 1;
+  }
+  static int PushLine(int, const VTermScreenCell*, void* user) {
+    ++static_cast<EmulatedScreen*>(user)->scrolled_off_;
+    return 1;
+  }
+  static int Bell(void* user) {
+    ++static_cast<EmulatedScreen*>(user)->bells_;
+    return 1;
+  }
+};
+
+namespace {
+
+const VTermScreenCallbacks kCallbacks = {
+    nullptr, nullptr, nullptr, ScreenCallbacks::TermProp, ScreenCallbacks::Bell, nullptr,
+    ScreenCallbacks::PushLine, nullptr};
+
+std::string Utf8(uint32_t code) {
+  std::string out;
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return out;
+}
+
+VTermScreenCell CellAt(VTermScreen* screen, int column, int row) {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &cell);
+  return cell;
+}
+
+int PaletteIndex(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+  return -2;
+}
+
+long Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+[[noreturn]] void StartChild(const std::string& program, const PtyOptions& options, int slave,
+                             int output_pipe) {
+  if (options.no_controlling_terminal) {
+    setsid();
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(output_pipe >= 0 ? output_pipe : null, 1);
+    dup2(null, 2);
+  } else {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(options.stdin_from_dev_null ? null : slave, 0);
+    dup2(output_pipe >= 0 ? output_pipe : slave, 1);
+    dup2(slave, 2);
+  }
+  if (chdir(options.directory.c_str()) != 0) _exit(126);
+  setenv("TERM", "xterm-256color", 1);
+  unsetenv("NO_COLOR");
+  for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+void ReadAvailable(int fd, std::string& into) {
+  char buffer[65536];
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 0) <= 0 || !(ready.revents & POLLIN)) return;
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count <= 0) return;
+    into.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+}  // namespace
+
+EmulatedScreen::EmulatedScreen(int rows, int columns) : vt_(vterm_new(rows, columns)) {
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_set_callbacks(screen_, &kCallbacks, this);
+  vterm_screen_reset(screen_, 1);
+}
+
+EmulatedScreen::~EmulatedScreen() { vterm_free(vt_); }
+
+void EmulatedScreen::Feed(const std::string& bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+  vterm_screen_flush_damage(screen_);
+}
+
+std::string EmulatedScreen::Glyph(int column, int row) const {
+  const VTermScreenCell cell = CellAt(screen_, column, row);
+  return cell.chars[0] == 0 ? " " : Utf8(cell.chars[0]);
+}
+
+std::string EmulatedScreen::RowText(int row) const {
+  int rows = 0, columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  std::string text;
+  for (int column = 1; column <= columns; ++column) text += Glyph(column, row);
+  return text;
+}
+
+int EmulatedScreen::Foreground(int column, int row) const {
+  return PaletteIndex(CellAt(screen_, column, row).fg, true);
+}
+int EmulatedScreen::Background(int column, int row) const {
+  return PaletteIndex(CellAt(screen_, column, row).bg, false);
+}
+bool EmulatedScreen::Reverse(int column, int row) const { return CellAt(screen_, column, row).attrs.reverse; }
+bool EmulatedScreen::Bold(int column, int row) const { return CellAt(screen_, column, row).attrs.bold; }
+bool EmulatedScreen::Underline(int column, int row) const {
+  return CellAt(screen_, column, row).attrs.underline != 0;
+}
+
+int EmulatedScreen::CursorColumn() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
+  return position.col + 1;
+}
+int EmulatedScreen::CursorRow() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
+  return position.row + 1;
+}
+
+std::string ProgramPath(const std::string& name) { return std::string(GREETPAD_BIN_DIR) + "/" + name; }
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && a.c_line == b.c_line &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+         cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+PtyResult RunInPty(const std::string& program, const PtyOptions& options) {
+  PtyResult result;
+  result.screen = std::make_unique<EmulatedScreen>(options.rows, options.columns);
+  int master = -1, slave = -1;
+  winsize size{static_cast<unsigned short>(options.rows), static_cast<unsigned short>(options.columns), 0, 0};
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return result;
+  tcgetattr(slave, &result.modes_before);
+  int pipe_ends[2] = {-1, -1};
+  if (options.stdout_to_pipe || options.no_controlling_terminal) {
+    if (pipe(pipe_ends) != 0) return result;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    close(master);
+    if (pipe_ends[0] >= 0) close(pipe_ends[0]);
+    StartChild(program, options, slave, pipe_ends[1]);
+  }
+  if (pipe_ends[1] >= 0) close(pipe_ends[1]);
+  std::size_t next_input = 0;
+  bool signalled = false;
+  int status = 0;
+  for (;;) {
+    pollfd ready[2] = {{master, POLLIN, 0}, {pipe_ends[0], POLLIN, 0}};
+    poll(ready, pipe_ends[0] >= 0 ? 2 : 1, 2);
+    ReadAvailable(master, result.terminal_bytes);
+    if (pipe_ends[0] >= 0) ReadAvailable(pipe_ends[0], result.standard_output);
+    const long elapsed_ms = Since(start) / 1000;
+    while (next_input < options.input.size() && options.input[next_input].after_milliseconds <= elapsed_ms) {
+      const std::string& bytes = options.input[next_input++].bytes;
+      if (write(master, bytes.data(), bytes.size()) < 0) break;
+    }
+    if (!signalled && options.signal_after_milliseconds >= 0 && elapsed_ms >= options.signal_after_milliseconds) {
+      kill(child, options.signal_number);
+      signalled = true;
+    }
+    if (waitpid(child, &status, WNOHANG) == child) break;
+    if (elapsed_ms > options.timeout_milliseconds) {
+      result.timed_out = true;
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+  }
+  result.wall_microseconds = Since(start);
+  ReadAvailable(master, result.terminal_bytes);
+  if (pipe_ends[0] >= 0) {
+    ReadAvailable(pipe_ends[0], result.standard_output);
+    close(pipe_ends[0]);
+  }
+  tcgetattr(slave, &result.modes_after);
+  close(slave);
+  close(master);
+  result.exited = WIFEXITED(status);
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.terminated_by_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  result.screen->Feed(result.terminal_bytes);
+  return result;
+}
+
+}  // namespace greetpad::testing

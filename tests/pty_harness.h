@@ -1,0 +1,88 @@
+// Runs a built program under a pseudo-terminal and reads the screen back
+// through a real terminal emulator.
+#pragma once
+
+#include <termios.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace greetpad::testing {
+
+// A terminal emulator screen fed with the bytes a program wrote.
+class EmulatedScreen {
+ public:
+  EmulatedScreen(int rows, int columns);
+  ~EmulatedScreen();
+  EmulatedScreen(const EmulatedScreen&) = delete;
+  EmulatedScreen& operator=(const EmulatedScreen&) = delete;
+
+  void Feed(const std::string& bytes);
+
+  // Positions count from 1, as on the PC screen.
+  std::string Glyph(int column, int row) const;
+  std::string RowText(int row) const;  // trailing blanks kept
+  int Foreground(int column, int row) const;  // palette index, -1 for the default
+  int Background(int column, int row) const;
+  bool Reverse(int column, int row) const;
+  bool Bold(int column, int row) const;
+  bool Underline(int column, int row) const;
+  int CursorColumn() const;
+  int CursorRow() const;
+  bool CursorVisible() const { return cursor_visible_; }
+  int LinesScrolledOff() const { return scrolled_off_; }
+  int Bells() const { return bells_; }
+
+ private:
+  friend struct ScreenCallbacks;
+
+  VTerm* vt_;
+  VTermScreen* screen_;
+  bool cursor_visible_ = true;
+  int scrolled_off_ = 0;
+  int bells_ = 0;
+};
+
+struct ScriptedInput {
+  int after_milliseconds;  // from the program's start
+  std::string bytes;
+};
+
+struct PtyOptions {
+  std::vector<std::string> arguments;
+  std::string directory = ".";
+  int rows = 25;
+  int columns = 80;
+  std::vector<ScriptedInput> input;
+  int signal_after_milliseconds = -1;  // sends `signal_number` then
+  int signal_number = 0;
+  bool stdin_from_dev_null = false;
+  bool stdout_to_pipe = false;
+  bool no_controlling_terminal = false;
+  std::map<std::string, std::string> environment;
+  int timeout_milliseconds = 20000;
+};
+
+struct PtyResult {
+  bool exited = false;
+  int exit_status = -1;
+  int terminated_by_signal = 0;
+  bool timed_out = false;
+  std::string terminal_bytes;  // everything written to the terminal
+  std::string standard_output; // with stdout_to_pipe
+  termios modes_before{};
+  termios modes_after{};
+  std::unique_ptr<EmulatedScreen> screen;
+  long wall_microseconds = 0;
+};
+
+std::string ProgramPath(const std::string& name);
+PtyResult RunInPty(const std::string& program, const PtyOptions& options);
+bool SameModes(const termios& a, const termios& b);
+
+}  // namespace greetpad::testing

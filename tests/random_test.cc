@@ -1,0 +1,58 @@
+#include "core/random.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/memory_machine.h"
+
+namespace greetpad {
+namespace {
+
+struct DrawCase {
+  std::uint32_t state;
+  std::uint16_t n;
+  std::uint32_t next_state;
+  std::uint16_t value;
+};
+
+TEST(RandomBelow, AdvancesTheStateOnceAndScalesIntoTheRange) {
+  const DrawCase cases[] = {
+      {0, 10, 1, 0},
+      {1, 10, 134775814u, 0},
+      {0xFFFFFFFFu, 100, 4160191484u, 96},
+      {123456789u, 66, 2335298922u, 35},
+      {0x80000000u, 0, 0x80000001u, 0},  // n = 0 gives 0 and still advances
+  };
+  for (const DrawCase& c : cases) {
+    RandomState random{c.state};
+    EXPECT_EQ(RandomBelow(random, c.n), c.value) << c.state;
+    EXPECT_EQ(random.S, c.next_state) << c.state;
+  }
+}
+
+TEST(RandomBelow, StaysBelowTheBoundOverManyDraws) {
+  RandomState random{42};
+  for (int i = 0; i < 10000; ++i) ASSERT_LT(RandomBelow(random, 7), 7);
+}
+
+TEST(ReseedFromClock, PacksTheTimeOfDayIntoTheState) {
+  MemoryMachine machine;
+  machine.SetClock({12, 34, 56, 78});
+  RandomState random;
+  ReseedFromClock(random, machine);
+  EXPECT_EQ(random.S, (56u * 256 + 78) << 16 | (12u * 256 + 34));
+}
+
+TEST(ReseedFromClock, TwoReseedsAtTheSameMomentGiveTheSameState) {
+  MemoryMachine machine;
+  machine.SetClock({8, 0, 1, 5});
+  RandomState first, second;
+  ReseedFromClock(first, machine);
+  ReseedFromClock(second, machine);
+  EXPECT_EQ(first.S, second.S);
+  machine.Pause(10);
+  ReseedFromClock(second, machine);
+  EXPECT_NE(first.S, second.S);
+}
+
+}  // namespace
+}  // namespace greetpad

@@ -1,0 +1,62 @@
+#include "core/run_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/memory_machine.h"
+
+namespace greetpad {
+namespace {
+
+std::string Cells(const CellScreen& screen, int row, int from, int to) {
+  std::string text;
+  for (int column = from; column <= to; ++column) text += static_cast<char>(screen.At(column, row).character);
+  return text;
+}
+
+TEST(RunSequence, EveryProgramEndsWithAPlainConsoleUnderTheBanner) {
+  for (const VariantProfile* profile : kAllProfiles) {
+    MemoryMachine machine;
+    machine.AddFile(std::string(profile->DataFileName),
+                    "0101 x\r\n1222 Born today\r\nQ\r\n-A\r\n*\r\n");
+    EXPECT_EQ(RunSequence(*profile, machine), 0) << profile->ProgramName;
+    const CursorState cursor = machine.ShownCursor();
+    EXPECT_EQ(cursor.column, 1);
+    EXPECT_EQ(cursor.row, 21);
+    EXPECT_TRUE(cursor.visible);
+    EXPECT_EQ(Cells(machine.ShownScreen(), 4, 25, 56), "ACME LUMBER AND PLUMBING COMPANY");
+    EXPECT_TRUE(machine.OutputLines().empty());
+  }
+}
+
+TEST(RunSequence, FixedSlogansStandOnRowsSevenAndEight) {
+  const std::pair<const VariantProfile*, std::string> cases[] = {
+      {&kBibleQuestionProfile, "A Christian company known worldwide for its"},
+      {&kVerseProfile, "A Christian company known worldwide for its"},
+      {&kNoticeProfile, "Known worldwide for its"},
+  };
+  for (const auto& [profile, first] : cases) {
+    MemoryMachine machine;
+    machine.AddFile(std::string(profile->DataFileName), "Q\r\n-A\r\n*\r\n");
+    machine.AddKey(' ');
+    ASSERT_EQ(RunSequence(*profile, machine), 0);
+    const int start = 2 + (78 - static_cast<int>(first.size())) / 2;
+    EXPECT_EQ(Cells(machine.ShownScreen(), 7, start, start + static_cast<int>(first.size()) - 1), first);
+    EXPECT_EQ(Cells(machine.ShownScreen(), 8, 27, 54), "Lumber and Plumbing supplies");
+  }
+}
+
+TEST(RunSequence, AMissingFileStopsWithErrorTwoAndNoWindow) {
+  for (const VariantProfile* profile : kAllProfiles) {
+    if (profile->SourceKind == DailySource::FixedNotice) continue;
+    MemoryMachine machine;
+    EXPECT_EQ(RunSequence(*profile, machine), 2) << profile->ProgramName;
+    ASSERT_EQ(machine.OutputLines().size(), 1u);
+    EXPECT_EQ(machine.OutputLines()[0], "Runtime error 002 at 0000:0000.");
+    EXPECT_EQ(Cells(machine.ShownScreen(), 4, 25, 28), "ACME");
+    EXPECT_EQ(machine.ShownScreen().AttributeAt(40, 12), 23);  // no daily-text window
+    EXPECT_FALSE(machine.ShownCursor().visible);
+  }
+}
+
+}  // namespace
+}  // namespace greetpad
