@@ -1,0 +1,96 @@
+#include "sources/dated_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/memory_machine.h"
+
+namespace greetpad {
+namespace {
+
+struct Dated {
+  int status = 0;
+  DailyText text;
+  std::vector<std::string> lines;
+};
+
+Dated Read(const std::string& bytes, CalendarDate today, const VariantProfile& profile = kEventsProfile) {
+  MemoryMachine machine;
+  machine.SetDate(today);
+  machine.AddFile(std::string(profile.DataFileName), bytes);
+  Console console(machine);
+  RunState run;
+  Dated dated;
+  try {
+    ReadDatedLines(console, profile, run, dated.text);
+  } catch (const ProgramHalt& halt) {
+    dated.status = halt.status;
+  }
+  for (int i = 1; i <= dated.text.QLINENO; ++i) dated.lines.emplace_back(dated.text.QUOTELINES[i].View());
+  return dated;
+}
+
+using Strings = std::vector<std::string>;
+
+TEST(ReadDatedLines, KeepsTodaysEntriesAsTheRulesSay) {
+  struct DatedCase {
+    const char* name;
+    std::string bytes;
+    CalendarDate today;
+    Strings lines;
+  };
+  const DatedCase cases[] = {
+      {"seven entries show the first six",
+       "0704 1\r\n0704 2\r\n0704 3\r\n0704 4\r\n0704 5\r\n0704 6\r\n0704 7\r\n", {2026, 7, 4},
+       {"1", "2", "3", "4", "5", "6"}},
+      {"scattered entries in file order", "0101 a\r\n0704 first\r\n1225 b\r\n0704 second\r\n0703 c\r\n",
+       {2026, 7, 4}, {"first", "second"}},
+      {"a date alone is an empty line", "0704\r\n0704 \r\n0704 x\r\n", {2026, 7, 4}, {"", "", "x"}},
+      {"the fifth character goes whatever it is", "0704-text\r\n0704  lead\r\n", {2026, 7, 4}, {"text", " lead"}},
+      {"trailing blanks, tabs and controls go", "0704 text \t\x01\r\n", {2026, 7, 4}, {"text"}},
+      {"80 characters are cut to 72", "0704 " + std::string(80, 'y') + "\r\n", {2026, 7, 4}, {std::string(72, 'y')}},
+      {"29 February on its day", "0229 leap\r\n0301 march\r\n", {2024, 2, 29}, {"leap"}},
+      {"29 February not on another", "0229 leap\r\n", {2026, 3, 1}, {}},
+      {"short lines and one-digit dates never match", "07\r\n074 x\r\n7/4 x\r\n0704 x\r\n", {2026, 7, 4}, {"x"}},
+      {"no entries for today", "0101 a\r\n", {2026, 7, 4}, {}},
+      {"an empty file", "", {2026, 7, 4}, {}},
+      {"LF inside a line belongs to it", "0704 a\nb\r\n", {2026, 7, 4}, {"a\nb"}},
+  };
+  for (const DatedCase& c : cases) {
+    const Dated dated = Read(c.bytes, c.today);
+    ASSERT_EQ(dated.status, 0) << c.name;
+    EXPECT_EQ(dated.lines, c.lines) << c.name;
+    std::uint16_t longest = 0;
+    for (const std::string& line : c.lines) longest = std::max<std::uint16_t>(longest, line.size());
+    EXPECT_EQ(dated.text.MAXLENGTH, longest) << c.name;
+    EXPECT_EQ(dated.text.QLINELENGTH, longest) << c.name;
+    EXPECT_EQ(dated.text.ALINENO, 0) << c.name;
+    EXPECT_FALSE(dated.text.ISTRIVIA);
+  }
+}
+
+TEST(ReadDatedLines, EachProgramTakesItsOwnFileAndTitle) {
+  const Dated birthday = Read("1222 Someone\r\n", {2026, 12, 22}, kBirthdayProfile);
+  EXPECT_EQ(birthday.lines, Strings{"Someone"});
+  EXPECT_EQ(birthday.text.HEADER, " Born on this day... ");
+  const Dated events = Read("1222 Something\r\n", {2026, 12, 22}, kEventsProfile);
+  EXPECT_EQ(events.text.HEADER, " On this day in history... ");
+}
+
+TEST(ReadDatedLines, AMissingFileStopsWithErrorTwo) {
+  MemoryMachine machine;
+  Console console(machine);
+  RunState run;
+  DailyText text;
+  try {
+    ReadDatedLines(console, kEventsProfile, run, text);
+    FAIL();
+  } catch (const ProgramHalt& halt) {
+    EXPECT_EQ(halt.status, 2);
+  }
+}
+
+}  // namespace
+}  // namespace greetpad

@@ -1,0 +1,207 @@
+#include "sources/record_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/memory_machine.h"
+
+namespace greetpad {
+namespace {
+
+// CR LF line ends, as the files are written.
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// A generator state whose next draws below `n` give the numbers wanted (1-based).
+std::uint32_t StateDrawing(std::uint16_t n, std::vector<std::uint16_t> numbers) {
+  for (std::uint32_t state = 0;; ++state) {
+    RandomState random{state};
+    bool all = true;
+    for (std::uint16_t number : numbers) all = all && RandomBelow(random, n) + 1 == number;
+    if (all) return state;
+  }
+}
+
+VariantProfile Drawing(std::uint16_t count, const VariantProfile& base = kQuoteProfile) {
+  VariantProfile profile = base;
+  profile.NOQUOTES = count;
+  return profile;
+}
+
+struct Drawn {
+  int status = 0;
+  DailyText text;
+  std::vector<std::string> items, authors;
+  std::vector<std::string> output;
+  int opens = 0;
+};
+
+Drawn Draw(const std::string& bytes, const VariantProfile& profile, std::uint32_t state = 0,
+           TimeOfDay clock = {12, 0, 0, 0}) {
+  MemoryMachine machine;
+  machine.SetClock(clock);
+  machine.AddFile(std::string(profile.DataFileName), bytes);
+  Console console(machine);
+  RunState run;
+  run.random.S = state;
+  Drawn drawn;
+  try {
+    DrawRecord(console, profile, run, drawn.text);
+  } catch (const ProgramHalt& halt) {
+    drawn.status = halt.status;
+  }
+  for (int i = 1; i <= drawn.text.QLINENO && drawn.status == 0; ++i) drawn.items.emplace_back(drawn.text.QUOTELINES[i].View());
+  for (int i = 1; i <= drawn.text.ALINENO && drawn.status == 0; ++i) drawn.authors.emplace_back(drawn.text.AUTHORLINES[i].View());
+  drawn.output = machine.OutputLines();
+  drawn.opens = machine.Opens();
+  return drawn;
+}
+
+using Strings = std::vector<std::string>;
+
+TEST(DrawRecord, ReadsTheRecordsLinesAsTheRulesSay) {
+  struct RecordCase {
+    const char* name;
+    std::string bytes;
+    Strings items, authors;
+  };
+  const RecordCase cases[] = {
+      {"six lines are shown", Lines({"1", "2", "3", "4", "5", "- A", "*"}), {"1", "2", "3", "4", "5"}, {"- A"}},
+      {"seven lines are never shown", Lines({"1", "2", "3", "4", "5", "- A", "more", "*", "Good", "- B", "*"}),
+       {"Good"}, {"- B"}},
+      {"a record may begin with its separator", Lines({"- Only the author", "*"}), {}, {"- Only the author"}},
+      {"a dash bullet is the separator", Lines({"Item", "- bullet", "after", "*"}), {"Item"}, {"- bullet", "after"}},
+      {"an author line beginning with * ends it", Lines({"Item", "- A", "*end", "x", "- B", "*"}), {"Item"}, {"- A"}},
+      {"a terminator with blanks ends the record read", Lines({"Item", "- A", "tail", "* ", "x", "- B", "*"}),
+       {"Item"}, {"- A", "tail"}},
+      {"a record without separator runs on and is rejected",
+       Lines({"Q1", "*", "Q2", "- B", "*", "Good", "- C", "*"}), {"Good"}, {"- C"}},
+      {"twenty item lines are read past the stores",
+       Lines({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17",
+              "18", "19", "20", "- A", "*", "Good", "- B", "*"}),
+       {"Good"}, {"- B"}},
+      {"empty lines are item lines", Lines({"", "Item", "- A", "*"}), {"", "Item"}, {"- A"}},
+  };
+  for (const RecordCase& c : cases) {
+    const Drawn drawn = Draw(c.bytes, Drawing(1));
+    ASSERT_EQ(drawn.status, 0) << c.name;
+    EXPECT_EQ(drawn.items, c.items) << c.name;
+    EXPECT_EQ(drawn.authors, c.authors) << c.name;
+    EXPECT_EQ(drawn.text.HEADER, " Quote of the day... ");
+    EXPECT_FALSE(drawn.text.ISTRIVIA);
+  }
+}
+
+TEST(DrawRecord, SkippingCountsOnlyExactTerminators) {
+  const std::string bytes = Lines({"R1", "- A", "* ", "R2", "- B", "*", "R3", "- C", "*"});
+  const Drawn drawn = Draw(bytes, Drawing(2), StateDrawing(2, {2}));
+  EXPECT_EQ(drawn.items, Strings{"R3"});  // "* " does not count, so R1 and R2 are skipped together
+}
+
+TEST(DrawRecord, TheNextDrawCountsFromAfterARejectedRecord) {
+  const std::string bytes =
+      Lines({"1", "2", "3", "4", "5", "6", "- long", "*", "R2", "- B", "*", "R3", "- C", "*", "R4", "- D", "*"});
+  const Drawn drawn = Draw(bytes, Drawing(5), StateDrawing(5, {1, 2}));
+  EXPECT_EQ(drawn.items, Strings{"R3"});
+}
+
+TEST(DrawRecord, WidthIsAtLeast30WhileTheFirstLineLengthStaysTrue) {
+  const Drawn drawn = Draw(Lines({"Hi", "- Me", "*"}), Drawing(1));
+  EXPECT_EQ(drawn.text.MAXLENGTH, 30);
+  EXPECT_EQ(drawn.text.QLINELENGTH, 4);  // the separator is measured like an item line
+}
+
+TEST(DrawRecord, ItemAndSeparatorLinesAreCutAuthorLinesAreNot) {
+  const std::string bytes = Lines({std::string(80, 'q'), "-" + std::string(79, 's'), std::string(80, 'a'), "*"});
+  struct CutCase {
+    const VariantProfile* profile;
+    std::size_t cut;
+  };
+  for (const CutCase c : {CutCase{&kQuoteProfile, 72}, CutCase{&kTriviaProfile, 72},
+                          CutCase{&kBibleQuestionProfile, 74}, CutCase{&kVerseProfile, 74}}) {
+    const Drawn drawn = Draw(bytes, Drawing(1, *c.profile));
+    ASSERT_EQ(drawn.items.size(), 1u);
+    EXPECT_EQ(drawn.items[0].size(), c.cut);
+    EXPECT_EQ(drawn.authors[0].size(), c.cut);
+    EXPECT_EQ(drawn.authors[1].size(), 80u);
+    EXPECT_EQ(drawn.text.MAXLENGTH, c.cut);
+    EXPECT_EQ(drawn.text.ISTRIVIA, c.profile->ISTRIVIA);
+  }
+}
+
+TEST(DrawRecord, TheEndOfTheFileHalvesTheCountAndReopens) {
+  // greetpad-trivia reseeds at each attempt: find a clock that draws record 3 of 3 first.
+  TimeOfDay clock{9, 15, 0, 0};
+  for (;; ++clock.hundredths) {
+    RandomState random;
+    random.S = static_cast<std::uint32_t>((clock.second * 256 + clock.hundredths) << 16 | (9 * 256 + 15));
+    if (RandomBelow(random, 3) == 2) break;
+  }
+  const Drawn drawn = Draw(Lines({"Only", "- A", "*"}), kTriviaProfile, 0, clock);
+  ASSERT_EQ(drawn.status, 0);
+  EXPECT_EQ(drawn.items, Strings{"Only"});  // with the count halved to 1 the first record is drawn
+  EXPECT_EQ(drawn.opens, 3);  // the draw, one look through the file, the reopened draw
+}
+
+TEST(DrawRecord, ALastRecordWithoutTerminatorIsOutOfReach) {
+  const Drawn drawn = Draw(Lines({"R1", "- A", "*"}) + "R2\r\n- B", Drawing(2), StateDrawing(2, {2}));
+  EXPECT_EQ(drawn.items, Strings{"R1"});
+}
+
+TEST(DrawRecord, TenThousandLinesInOneAttemptStartANewAttempt) {
+  std::string bytes;
+  for (int i = 0; i < 10005; ++i) bytes += "x\r\n";
+  bytes += Lines({"*", "Reached", "- A", "*"});
+  const Drawn drawn = Draw(bytes, Drawing(4), 7);
+  ASSERT_EQ(drawn.status, 0);
+  EXPECT_EQ(drawn.items, Strings{"Reached"});
+}
+
+TEST(DrawRecord, AFileWithNoRecordToShowEndsTheRunWithItsReason) {
+  struct NoRecordCase {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  const NoRecordCase cases[] = {
+      {"empty", "", "the file is empty"},
+      {"LF line ends", "Q\n- A\n*\n", "its lines end with LF alone"},
+      {"no separator", Lines({"Q", "*", "R", "*"}), "no line begins with \"-\""},
+      {"no terminator", Lines({"Q", "- A", "more"}), "no record ends with a \"*\" line"},
+      {"all too long", Lines({"1", "2", "3", "4", "5", "6", "- A", "*", "1", "2", "3", "4", "5", "- B", "c", "*"}),
+       "more than six lines"},
+  };
+  for (const VariantProfile* profile : {&kTriviaProfile, &kBibleQuestionProfile, &kVerseProfile, &kQuoteProfile}) {
+    for (const NoRecordCase& c : cases) {
+      const Drawn drawn = Draw(c.bytes, *profile, 99);
+      EXPECT_EQ(drawn.status, kNoRecordStatus) << c.name;
+      ASSERT_EQ(drawn.output.size(), 1u) << c.name;
+      EXPECT_NE(drawn.output[0].find(std::string(profile->DataFileName) + " holds no record that can be shown"),
+                std::string::npos) << drawn.output[0];
+      EXPECT_NE(drawn.output[0].find(c.reason), std::string::npos) << drawn.output[0];
+      EXPECT_LE(drawn.opens, 2) << c.name;  // it stops at the first end of the file
+    }
+  }
+}
+
+TEST(DrawRecord, AMissingFileStopsWithTheRunTimeError) {
+  MemoryMachine machine;
+  Console console(machine);
+  RunState run;
+  DailyText text;
+  try {
+    DrawRecord(console, kQuoteProfile, run, text);
+    FAIL();
+  } catch (const ProgramHalt& halt) {
+    EXPECT_EQ(halt.status, 2);
+  }
+  EXPECT_EQ(machine.OutputLines().at(0), "Runtime error 002 at 0000:0000.");
+}
+
+}  // namespace
+}  // namespace greetpad

@@ -1,0 +1,82 @@
+#include "sources/record_reach.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/memory_machine.h"
+#include "sources/record_file.h"
+
+namespace greetpad {
+namespace {
+
+RecordFileShape Shape(std::initializer_list<const char*> lines) {
+  RecordFileShape shape;
+  for (const char* line : lines) shape.AddLine(line);
+  return shape;
+}
+
+TEST(RecordReach, ARecordBehindAStarItemNeedsASkip) {
+  // From the start the first record holds an item "*"; only a skip past that
+  // "*" reaches the good record behind it.
+  const RecordFileShape shape = Shape({"*", "Q", "- A", "*"});
+  EXPECT_TRUE(shape.CanShowRecord(3, 1));
+  EXPECT_TRUE(shape.CanShowRecord(2, 2));
+  EXPECT_FALSE(shape.CanShowRecord(1, 1));
+}
+
+TEST(RecordReach, RejectionsMoveTheStartOn) {
+  const RecordFileShape shape = Shape({"1", "2", "3", "4", "5", "6", "- A", "*", "Q", "- B", "*"});
+  EXPECT_TRUE(shape.CanShowRecord(1, 1));
+}
+
+TEST(RecordReach, NothingToShow) {
+  EXPECT_FALSE(Shape({}).CanShowRecord(5, 2));
+  EXPECT_FALSE(Shape({"Q", "- A"}).CanShowRecord(5, 2));
+  EXPECT_FALSE(Shape({"Q\n- A\n*\n"}).CanShowRecord(365, 182));
+  EXPECT_FALSE(Shape({"1", "2", "3", "4", "5", "6", "- A", "*"}).CanShowRecord(5, 2));
+}
+
+// Random small record files: the draw always ends, it stops for want of a
+// record only where none can be reached, and never where one can be.
+TEST(RecordReach, TheDrawAgreesWithTheAnalysis) {
+  const char* alphabet[] = {"Q", "*", "* ", "- A", "x", "*x", "-", ""};
+  RandomState random{4711};
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::string bytes;
+    RecordFileShape shape;
+    const int count = RandomBelow(random, 16);
+    for (int i = 0; i < count; ++i) {
+      const char* line = alphabet[RandomBelow(random, 8)];
+      bytes += std::string(line) + "\r\n";
+      shape.AddLine(line);
+    }
+    const VariantProfile& profile = trial % 2 ? kQuoteProfile : kTriviaProfile;
+    MemoryMachine machine;
+    machine.SetClock({10, RandomBelow(random, 60), RandomBelow(random, 60), RandomBelow(random, 100)});
+    machine.AddFile(std::string(profile.DataFileName), bytes);
+    Console console(machine);
+    RunState run;
+    run.random.S = random.S;
+    DailyText text;
+    int status = 0;
+    try {
+      DrawRecord(console, profile, run, text);
+    } catch (const ProgramHalt& halt) {
+      status = halt.status;
+    }
+    const std::uint16_t halved = profile.NOQUOTES / 2;
+    if (status == kNoRecordStatus) {
+      EXPECT_FALSE(shape.CanShowRecord(halved, halved)) << bytes;
+    } else {
+      EXPECT_EQ(status, 0) << bytes;
+      EXPECT_LE(text.QLINENO + text.ALINENO, 6) << bytes;
+    }
+    if (!shape.CanShowRecord(profile.NOQUOTES, halved)) EXPECT_EQ(status, kNoRecordStatus) << bytes;
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+}  // namespace
+}  // namespace greetpad
