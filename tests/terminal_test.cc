@@ -1,8 +1,16 @@
+// The built programs under a pseudo-terminal, read back through libvterm.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <ctime>
 #include <fstream>
+#include <set>
 #include <string>
 
+#include "core/profile.h"
+#include "core/run_sequence.h"
+#include "platform/cp437.h"
+#include "platform/memory_machine.h"
 #include "tests/pty_harness.h"
 
 namespace greetpad::testing {
@@ -15,23 +23,226 @@ std::string FixtureDirectory(const std::map<std::string, std::string>& files) {
   return directory;
 }
 
-TEST(Terminal, NoticePaintsTheBannerAndEndsUnderIt) {
+int AnsiIndex(int pc_colour) {
+  constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return (pc_colour & 8) + kPcToAnsi[pc_colour & 7];
+}
+
+// Every cell of the emulated terminal against the in-memory screen, but
+// for the rows in `skip`.
+void ExpectSameScreen(const EmulatedScreen& shown, const CellScreen& expected, std::set<int> skip = {}) {
+  int mismatches = 0;
+  for (int row = 1; row <= CellScreen::kHeight; ++row) {
+    if (skip.count(row)) continue;
+    for (int column = 1; column <= CellScreen::kWidth && mismatches < 5; ++column) {
+      const Cell cell = expected.At(column, row);
+      const bool same = shown.Glyph(column, row) == Cp437Glyph(cell.character) &&
+                        shown.Foreground(column, row) == AnsiIndex(cell.attribute & 0x0F) &&
+                        shown.Background(column, row) == AnsiIndex(cell.attribute >> 4);
+      if (!same) {
+        ++mismatches;
+        ADD_FAILURE() << "cell (" << column << "," << row << "): shown '" << shown.Glyph(column, row) << "' "
+                      << shown.Foreground(column, row) << "/" << shown.Background(column, row) << ", expected '"
+                      << Cp437Glyph(cell.character) << "' attribute " << int(cell.attribute);
+      }
+    }
+  }
+}
+
+bool ScreenHas(const EmulatedScreen& screen, const std::string& text) {
+  for (int row = 1; row <= 25; ++row) {
+    if (screen.RowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void ExpectCleanEnd(const PtyResult& run) {
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_TRUE(SameModes(run.modes_before, run.modes_after));
+  EXPECT_TRUE(run.screen->CursorVisible());
+  EXPECT_EQ(run.screen->LinesScrolledOff(), 0);
+}
+
+CellScreen InMemoryRun(const VariantProfile& profile, const std::map<std::string, std::string>& files,
+                       CalendarDate date = {2026, 12, 22}) {
+  MemoryMachine machine;
+  machine.SetDate(date);
+  for (const auto& [name, bytes] : files) machine.AddFile(name, bytes);
+  machine.AddKey(' ');
+  RunSequence(profile, machine);
+  return machine.ShownScreen();
+}
+
+TEST(Terminal, NoticeScreenIsTheInMemoryScreenCellByCell) {
   PtyOptions options;
   options.directory = FixtureDirectory({});
-  options.arguments = {"--ignored", "QUOTES.TXT"};
   const PtyResult run = RunInPty(ProgramPath("greetpad-notice"), options);
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exit_status, 0);
-  const EmulatedScreen& screen = *run.screen;
-  EXPECT_EQ(screen.Glyph(1, 1), "\u2554");
-  EXPECT_EQ(screen.Foreground(1, 1), 15);
-  EXPECT_EQ(screen.Background(1, 1), 4);  // PC blue is ANSI colour 4
-  EXPECT_EQ(screen.RowText(4).substr(0, 3), "\u2551");
-  EXPECT_EQ(screen.CursorColumn(), 1);
-  EXPECT_EQ(screen.CursorRow(), 21);
-  EXPECT_TRUE(screen.CursorVisible());
+  ExpectSameScreen(*run.screen, InMemoryRun(kNoticeProfile, {}));
+  EXPECT_EQ(run.screen->CursorColumn(), 1);
+  EXPECT_EQ(run.screen->CursorRow(), 21);
+  ExpectCleanEnd(run);
+  // Colours as the PC shows them: white on blue, yellow on blue, white on magenta.
+  EXPECT_EQ(run.screen->Foreground(1, 1), 15);
+  EXPECT_EQ(run.screen->Background(1, 1), 4);
+  EXPECT_EQ(run.screen->Foreground(30, 7), 11);
+  EXPECT_EQ(run.screen->Background(30, 12), 5);
+  EXPECT_EQ(run.screen->Glyph(1, 1), "\u2554");
+  EXPECT_EQ(run.screen->Glyph(66, 4), "\u2588");
+}
+
+TEST(Terminal, ArgumentsChangeNothing) {
+  const std::string directory = FixtureDirectory({});
+  PtyOptions plain, with_arguments;
+  plain.directory = with_arguments.directory = directory;
+  with_arguments.arguments = {"--help", "QUOTES.TXT", "-x"};
+  const PtyResult a = RunInPty(ProgramPath("greetpad-notice"), plain);
+  const PtyResult b = RunInPty(ProgramPath("greetpad-notice"), with_arguments);
+  EXPECT_EQ(b.exit_status, 0);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(a.screen->RowText(row), b.screen->RowText(row)) << row;
+}
+
+TEST(Terminal, QuoteOnAOneRecordFile) {
+  const std::map<std::string, std::string> files = {
+      {"QUOTES.TXT", "I think, therefore I am.\r\n- Ren\x82 Descartes\r\n*\r\n"}};
+  PtyOptions options;
+  options.directory = FixtureDirectory(files);
+  const PtyResult run = RunInPty(ProgramPath("greetpad-quote"), options);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exit_status, 0);
+  ExpectSameScreen(*run.screen, InMemoryRun(kQuoteProfile, files), {7, 8});  // the slogan is the clock's
+  EXPECT_NE(run.screen->RowText(13).find("I think, therefore I am."), std::string::npos);
+  EXPECT_NE(run.screen->RowText(14).find("- Ren\u00e9 Descartes"), std::string::npos);
+  EXPECT_EQ(run.screen->Foreground(40, 7), 11);
+  ExpectCleanEnd(run);
+}
+
+TEST(Terminal, TriviaShowsTheAnswerAfterAKey) {
+  PtyOptions options;
+  options.directory = FixtureDirectory({{"TRIVIA.TXT", "How many legs has a spider?\r\n- Eight\r\n*\r\n"}});
+  options.input = {{600, "k"}};
+  const PtyResult run = RunInPty(ProgramPath("greetpad-trivia"), options);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_LT(run.wall_microseconds, 5'000'000);
+  const std::string answer_row = run.screen->RowText(14);
+  EXPECT_NE(answer_row.find("- Eight"), std::string::npos) << answer_row;
+  EXPECT_EQ(answer_row.find("Press any key"), std::string::npos);
+  ExpectCleanEnd(run);
+}
+
+TEST(Terminal, AMissingFileEndsWithErrorTwoAndTheBannerStays) {
+  for (const char* program : {"greetpad-quote", "greetpad-events", "greetpad-trivia"}) {
+    PtyOptions options;
+    options.directory = FixtureDirectory({});
+    options.stdout_to_pipe = true;
+    const PtyResult run = RunInPty(ProgramPath(program), options);
+    ASSERT_TRUE(run.exited) << program;
+    EXPECT_EQ(run.exit_status, 2) << program;
+    EXPECT_EQ(run.standard_output, "Runtime error 002 at 0000:0000.\n") << program;
+    EXPECT_NE(run.screen->RowText(4).find("ACME LUMBER AND PLUMBING COMPANY"), std::string::npos);
+    EXPECT_EQ(run.screen->Background(40, 12), 4);  // banner blue: no daily-text window
+    ExpectCleanEnd(run);  // the cursor comes back although the run stopped with it hidden
+  }
+}
+
+TEST(Terminal, TheErrorLineStandsOnTheTerminalWhenOutputIsTheTerminal) {
+  PtyOptions options;
+  options.directory = FixtureDirectory({});
+  const PtyResult run = RunInPty(ProgramPath("greetpad-verse"), options);
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_NE(run.terminal_bytes.find("Runtime error 002 at 0000:0000."), std::string::npos);
   EXPECT_TRUE(SameModes(run.modes_before, run.modes_after));
-  EXPECT_EQ(screen.LinesScrolledOff(), 0);
+}
+
+TEST(Terminal, EventsShowsTodaysEntries) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char today[8];
+  std::strftime(today, sizeof today, "%m%d", &local);
+  const std::string bytes = std::string("0000 never\r\n") + today + " Something happened today\r\n";
+  PtyOptions options;
+  options.directory = FixtureDirectory({{"EVENTS.TXT", bytes}});
+  const PtyResult run = RunInPty(ProgramPath("greetpad-events"), options);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_NE(run.screen->RowText(14).find("Something happened today"), std::string::npos) << run.screen->RowText(14);
+  EXPECT_NE(run.screen->RowText(12).find(" On this day in history... "), std::string::npos);
+  ExpectCleanEnd(run);
+}
+
+TEST(Terminal, TheBreakKeyDuringTheWaitEndsWith255) {
+  PtyOptions options;
+  options.directory = FixtureDirectory({{"BIBLE.TXT", "Who built the ark?\r\n- Noah\r\n*\r\n"}});
+  options.input = {{600, "\x1c"}};
+  const PtyResult run = RunInPty(ProgramPath("greetpad-bibleq"), options);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exit_status, 255);
+  EXPECT_FALSE(ScreenHas(*run.screen, "- Noah"));
+  EXPECT_TRUE(ScreenHas(*run.screen, "^C"));
+  EXPECT_TRUE(SameModes(run.modes_before, run.modes_after));
+  EXPECT_TRUE(run.screen->CursorVisible());
+}
+
+TEST(Terminal, CtrlCIsAnOrdinaryKeyThatShowsTheAnswer) {
+  PtyOptions options;
+  options.directory = FixtureDirectory({{"BIBLE.TXT", "Who built the ark?\r\n- Noah\r\n*\r\n"}});
+  options.input = {{600, "\x03"}};
+  const PtyResult run = RunInPty(ProgramPath("greetpad-bibleq"), options);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(ScreenHas(*run.screen, "- Noah"));
+  EXPECT_FALSE(ScreenHas(*run.screen, "Press any key"));
+}
+
+TEST(Terminal, TerminationDuringTheWaitGivesTheTerminalBack) {
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    PtyOptions options;
+    options.directory = FixtureDirectory({{"TRIVIA.TXT", "Question?\r\n- Answer\r\n*\r\n"}});
+    options.signal_after_milliseconds = 600;
+    options.signal_number = signal_number;
+    const PtyResult run = RunInPty(ProgramPath("greetpad-trivia"), options);
+    EXPECT_EQ(run.terminated_by_signal, signal_number);
+    EXPECT_TRUE(SameModes(run.modes_before, run.modes_after));
+    EXPECT_TRUE(run.screen->CursorVisible());
+    EXPECT_NE(run.screen->RowText(4).find("ACME"), std::string::npos);  // the painted screen stays
+  }
+}
+
+TEST(Terminal, WithoutATerminalTheRunStillEnds) {
+  PtyOptions options;
+  options.directory = FixtureDirectory({});
+  options.no_controlling_terminal = true;
+  const PtyResult run = RunInPty(ProgramPath("greetpad-notice"), options);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(run.standard_output.empty());
+}
+
+TEST(Terminal, ASmallerTerminalIsPaintedInsideItsSize) {
+  for (const auto& [rows, columns] : {std::pair{24, 80}, std::pair{20, 60}}) {
+    PtyOptions options;
+    options.directory = FixtureDirectory({});
+    options.rows = rows;
+    options.columns = columns;
+    const PtyResult run = RunInPty(ProgramPath("greetpad-notice"), options);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.screen->LinesScrolledOff(), 0);
+    EXPECT_EQ(run.screen->Glyph(1, 1), "\u2554");
+    EXPECT_TRUE(SameModes(run.modes_before, run.modes_after));
+  }
+}
+
+TEST(Terminal, AMonochromeDisplayUsesRenditionsNotColours) {
+  PtyOptions options;
+  options.directory = FixtureDirectory({});
+  options.environment = {{"NO_COLOR", "1"}};
+  const PtyResult run = RunInPty(ProgramPath("greetpad-notice"), options);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.screen->Background(1, 1), -1);
+  EXPECT_TRUE(run.screen->Reverse(1, 1));    // 112: black on light grey
+  EXPECT_TRUE(run.screen->Reverse(25, 4));
+  EXPECT_FALSE(run.screen->Reverse(30, 12));  // the daily-text window: 7, plain
 }
 
 }  // namespace
