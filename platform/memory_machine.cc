@@ -33,6 +33,7 @@ void MemoryMachine::Present(const CellScreen& screen, const CursorState& cursor)
 
 void MemoryMachine::Pause(int milliseconds) {
   now_ += milliseconds;
+  paused_ += milliseconds;
   ++pauses_;
   if (keep_screens_) screens_.push_back(shown_);
 }

@@ -42,6 +42,7 @@ class MemoryMachine : public Machine {
   // What happened.
   long ElapsedMilliseconds() const { return now_; }
   int PauseCount() const { return pauses_; }
+  long PausedMilliseconds() const { return paused_; }
   const std::vector<Tone>& Tones() const { return tones_; }
   const std::vector<std::string>& OutputLines() const { return output_; }
   const CellScreen& ShownScreen() const { return shown_; }
@@ -85,6 +86,7 @@ class MemoryMachine : public Machine {
 
   long now_ = 0;
   int pauses_ = 0;
+  long paused_ = 0;
   std::vector<Tone> tones_;
   std::vector<std::string> output_;
   CellScreen shown_;

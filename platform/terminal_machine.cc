@@ -18,13 +18,10 @@
 // attribute changes, all gathered in one buffer and written at once.
 #include "platform/terminal_machine.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/kd.h>
 #include <poll.h>
-#include <strings.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +31,7 @@
 #include <ctime>
 
 #include "platform/cp437.h"
+#include "platform/data_files.h"
 #include "platform/terminfo.h"
 
 namespace greetpad {
@@ -112,69 +110,6 @@ std::string ColourRendition(Attribute attribute) {
   const int fg = (foreground & 8 ? 90 : 30) + kPcToAnsi[foreground & 7];
   const int bg = (background & 8 ? 100 : 40) + kPcToAnsi[background & 7];
   return "0;" + std::to_string(fg) + ";" + std::to_string(bg);
-}
-
-int DosErrorOf(int error_number) {
-  switch (error_number) {
-    case ENOENT: return io_error::kFileNotFound;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return io_error::kPathNotFound;
-    case EMFILE: case ENFILE: return io_error::kTooManyOpenFiles;
-    case EACCES: case EPERM: case EISDIR: case EROFS: return io_error::kAccessDenied;
-    case ENXIO: case ENODEV: case ENOMEDIUM: return io_error::kDriveNotReady;
-    case EIO: return io_error::kReadFault;
-    default: return io_error::kHardwareFailure;
-  }
-}
-
-class FileSource : public ByteSource {
- public:
-  explicit FileSource(int fd) : fd_(fd) {}
-  ~FileSource() override { close(fd_); }
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
-
-  long Read(char* buffer, std::size_t size) override {
-    for (;;) {
-      const ssize_t count = read(fd_, buffer, size);
-      if (count >= 0) return static_cast<long>(count);
-      if (errno != EINTR) return -DosErrorOf(errno);
-    }
-  }
-
- private:
-  int fd_;
-};
-
-// A name in the current directory that differs from `name` only in letter
-// case, for files written on systems that ignore case.
-std::string NameIgnoringCase(std::string_view name) {
-  std::string found;
-  DIR* directory = opendir(".");
-  if (directory == nullptr) return found;
-  const std::string wanted(name);
-  while (const dirent* entry = readdir(directory)) {
-    if (strcasecmp(entry->d_name, wanted.c_str()) == 0) {
-      found = entry->d_name;
-      break;
-    }
-  }
-  closedir(directory);
-  return found;
-}
-
-int OpenPlainFile(const std::string& name, int& error) {
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = DosErrorOf(errno);
-    return -1;
-  }
-  struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    close(fd);
-    error = io_error::kAccessDenied;
-    return -1;
-  }
-  return fd;
 }
 
 }  // namespace
@@ -330,14 +265,7 @@ void TerminalMachine::WriteStandardOutput(std::string_view line) {
 }
 
 std::unique_ptr<ByteSource> TerminalMachine::OpenForReading(std::string_view name, int& error) {
-  std::string path(name);
-  int fd = OpenPlainFile(path, error);
-  if (fd < 0 && error == io_error::kFileNotFound) {
-    const std::string other = NameIgnoringCase(name);
-    if (!other.empty()) fd = OpenPlainFile(other, error);
-  }
-  if (fd < 0) return nullptr;
-  return std::make_unique<FileSource>(fd);
+  return OpenDataFile(name, error);
 }
 
 }  // namespace greetpad

@@ -1,0 +1,91 @@
+#include "platform/data_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace greetpad {
+namespace {
+
+int DosErrorOf(int error_number) {
+  switch (error_number) {
+    case ENOENT: return io_error::kFileNotFound;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return io_error::kPathNotFound;
+    case EMFILE: case ENFILE: return io_error::kTooManyOpenFiles;
+    case EACCES: case EPERM: case EISDIR: case EROFS: return io_error::kAccessDenied;
+    case ENXIO: case ENODEV: case ENOMEDIUM: return io_error::kDriveNotReady;
+    case EIO: return io_error::kReadFault;
+    default: return io_error::kHardwareFailure;
+  }
+}
+
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(int fd) : fd_(fd) {}
+  ~FileSource() override { close(fd_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  long Read(char* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t count = read(fd_, buffer, size);
+      if (count >= 0) return static_cast<long>(count);
+      if (errno != EINTR) return -DosErrorOf(errno);
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+// A name in the current directory that differs from `name` only in letter
+// case, for files written on systems that ignore case.
+std::string NameIgnoringCase(std::string_view name) {
+  std::string found;
+  DIR* directory = opendir(".");
+  if (directory == nullptr) return found;
+  const std::string wanted(name);
+  while (const dirent* entry = readdir(directory)) {
+    if (strcasecmp(entry->d_name, wanted.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(directory);
+  return found;
+}
+
+int OpenPlainFile(const std::string& name, int& error) {
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = DosErrorOf(errno);
+    return -1;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    close(fd);
+    error = io_error::kAccessDenied;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<ByteSource> OpenDataFile(std::string_view name, int& error) {
+  std::string path(name);
+  int fd = OpenPlainFile(path, error);
+  if (fd < 0 && error == io_error::kFileNotFound) {
+    const std::string other = NameIgnoringCase(name);
+    if (!other.empty()) fd = OpenPlainFile(other, error);
+  }
+  if (fd < 0) return nullptr;
+  return std::make_unique<FileSource>(fd);
+}
+
+}  // namespace greetpad

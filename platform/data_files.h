@@ -1,0 +1,17 @@
+// The data files of the current directory.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/machine.h"
+
+namespace greetpad {
+
+// Opens a file of the current directory for reading: the exact name first,
+// then a name that differs only in letter case. On failure returns null and
+// sets `error` to the run time's number for it (2 for a missing file, 5 for
+// one that cannot be read or is a directory).
+std::unique_ptr<ByteSource> OpenDataFile(std::string_view name, int& error);
+
+}  // namespace greetpad
