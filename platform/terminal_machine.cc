@@ -22,6 +22,7 @@
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,6 +65,12 @@ void GiveBackTerminal() {
 }
 
 void OnBreak(int) { break_flag = 1; }
+
+long long MonotonicNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
 
 // A hang-up or a termination ends the program at once, terminal given back.
 void OnEndSignal(int signal_number) {
@@ -118,6 +125,7 @@ TerminalMachine::TerminalMachine() {
   tty_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (isatty(STDIN_FILENO)) keyboard_ = STDIN_FILENO;
   CatchSignals();
+  prctl(PR_SET_TIMERSLACK, 1UL);  // pauses of 5 ms want to end on time
   if (tty_ < 0) return;
   TakeTerminal();
   monochrome_ = ColourlessDisplay(tty_);
@@ -191,9 +199,18 @@ void TerminalMachine::Present(const CellScreen& screen, const CursorState& curso
   SendAll(out);
 }
 
+// Pauses keep to a schedule: each one ends a given time after the end of the
+// one before, so the time spent drawing between them, and the sleep's own
+// lateness, do not add up over an animation. A run that has fallen further
+// behind than one pause starts a fresh schedule.
 void TerminalMachine::Pause(int milliseconds) {
-  timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  const long long now = MonotonicNanoseconds();
+  const long long length = milliseconds * 1000000LL;
+  if (pause_deadline_ == 0 || now > pause_deadline_ + length) pause_deadline_ = now;
+  pause_deadline_ += length;
+  const timespec until{static_cast<time_t>(pause_deadline_ / 1000000000LL),
+                       static_cast<long>(pause_deadline_ % 1000000000LL)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
 }
 

@@ -48,6 +48,7 @@ class TerminalMachine : public Machine {
   bool console_tones_ = false;  // a Linux virtual console's tone generator
   bool sounding_ = false;
   int pending_key_ = -1;
+  long long pause_deadline_ = 0;  // monotonic nanoseconds when the last pause ended
   int rows_ = CellScreen::kHeight, columns_ = CellScreen::kWidth;
 
   CellScreen shown_;         // what the terminal shows now

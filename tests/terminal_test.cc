@@ -1,6 +1,7 @@
 // The built programs under a pseudo-terminal, read back through libvterm.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <fstream>
@@ -90,6 +91,7 @@ TEST(Terminal, NoticeScreenIsTheInMemoryScreenCellByCell) {
   EXPECT_EQ(run.screen->Background(30, 12), 5);
   EXPECT_EQ(run.screen->Glyph(1, 1), "\u2554");
   EXPECT_EQ(run.screen->Glyph(66, 4), "\u2588");
+  EXPECT_EQ(run.screen->Bells(), 1);  // no tone generator here: one bell as the window opens
 }
 
 TEST(Terminal, ArgumentsChangeNothing) {
@@ -145,6 +147,25 @@ TEST(Terminal, AMissingFileEndsWithErrorTwoAndTheBannerStays) {
     EXPECT_EQ(run.screen->Background(40, 12), 4);  // banner blue: no daily-text window
     ExpectCleanEnd(run);  // the cursor comes back although the run stopped with it hidden
   }
+}
+
+TEST(Terminal, AFileNameInAnotherCaseIsFound) {
+  PtyOptions options;
+  options.directory = FixtureDirectory({{"quotes.txt", "Lower case name\r\n- Someone\r\n*\r\n"}});
+  const PtyResult run = RunInPty(ProgramPath("greetpad-quote"), options);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(ScreenHas(*run.screen, "Lower case name"));
+}
+
+TEST(Terminal, ADirectoryInPlaceOfTheFileIsAccessDenied) {
+  PtyOptions options;
+  options.directory = FixtureDirectory({});
+  ASSERT_EQ(mkdir((options.directory + "/QUOTES.TXT").c_str(), 0755), 0);
+  options.stdout_to_pipe = true;
+  const PtyResult run = RunInPty(ProgramPath("greetpad-quote"), options);
+  EXPECT_EQ(run.exit_status, 5);
+  EXPECT_EQ(run.standard_output, "Runtime error 005 at 0000:0000.\n");
+  ExpectCleanEnd(run);
 }
 
 TEST(Terminal, TheErrorLineStandsOnTheTerminalWhenOutputIsTheTerminal) {
