@@ -1,6 +1,7 @@
 #include "sources/record_file.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/text_file.h"
 #include "sources/measure.h"
@@ -21,7 +22,20 @@ struct Draw {
   std::uint16_t NOQUOTES = 0;
   std::uint16_t NUMBER = 0;
   std::uint16_t NUMBERREAD = 0;
+  // After the first end of the file: the numbers that reach a shown record,
+  // how often the file has been reopened since, and when that end came.
+  std::vector<std::uint16_t> path;
+  int reopenings = 0;
+  long first_end_centiseconds = -1;
+  std::size_t steering = kNotSteering;
+
+  static constexpr std::size_t kNotSteering = static_cast<std::size_t>(-1);
 };
+
+// A draw that has gone on this long after the first end of the file follows
+// the path that the file's analysis found, so that it ends in bounded time.
+constexpr int kReopeningsBeforeSteering = 256;
+constexpr long kCentisecondsBeforeSteering = 100;
 
 bool StartsWith(const Text& line, char c) { return line.At(1) == c; }
 
@@ -91,6 +105,7 @@ Attempt TryOneRecord(Draw& d) {
   d.run.LOOPCHECK = 0;
   if (d.profile.ReseedEachSelection) ReseedFromClock(d.run.random, d.console.machine());
   d.NUMBER = RandomBelow(d.run.random, d.NOQUOTES) + 1;
+  if (d.steering < d.path.size()) d.NUMBER = d.path[d.steering++];
   d.NUMBERREAD = 0;
   d.text.MAXLENGTH = d.text.QLINELENGTH = 0;
   Attempt ending = Attempt::kNewAttempt;
@@ -110,11 +125,17 @@ std::string NoRecordReason(const RecordFileShape& shape) {
   return "every record a draw can reach has more than six lines or an item line \"*\"";
 }
 
-// Called at the first end of the file: from here on every draw starts at
+long CentisecondsOfDay(Machine& machine) {
+  const TimeOfDay now = machine.Clock();
+  return ((now.hour * 60L + now.minute) * 60 + now.second) * 100 + now.hundredths;
+}
+
+// Called at the first end of the file: from here on every attempt starts at
 // the beginning with the halved count, so a file none of whose reachable
-// records fits would be drawn from for ever. Such a file ends the run.
-void EnsureSomeRecordCanBeShown(Draw& d) {
-  RecordFileShape shape;
+// records fits would be drawn from for ever. Such a file ends the run; for
+// any other the path to a shown record is kept.
+void FindPathToShownRecord(Draw& d) {
+  RecordFileShape shape(d.profile.ItemLineLimit);
   TextFile file(d.console);
   file.Open(d.profile.DataFileName);
   Text line;
@@ -123,11 +144,33 @@ void EnsureSomeRecordCanBeShown(Draw& d) {
     shape.AddLine(line);
   }
   file.Close();
-  if (shape.CanShowRecord(d.NOQUOTES, d.NOQUOTES)) return;
+  if (auto path = shape.PathToShownRecord(d.NOQUOTES)) {
+    d.path = std::move(*path);
+    d.first_end_centiseconds = CentisecondsOfDay(d.console.machine());
+    return;
+  }
   StopWithMessage(d.console,
                   "GREETPAD: " + std::string(d.profile.DataFileName) +
                       " holds no record that can be shown: " + NoRecordReason(shape) + ".",
                   kNoRecordStatus);
+}
+
+// At a later end of the file: a draw that is taking too long is steered.
+void SteerWhenTooLong(Draw& d) {
+  if (d.steering != Draw::kNotSteering) return;
+  constexpr long kDay = 24L * 60 * 60 * 100;
+  const long waited = (CentisecondsOfDay(d.console.machine()) - d.first_end_centiseconds + kDay) % kDay;
+  if (++d.reopenings >= kReopeningsBeforeSteering || waited >= kCentisecondsBeforeSteering) d.steering = 0;
+}
+
+void AtEndOfFile(Draw& d) {
+  d.NOQUOTES = d.profile.NOQUOTES / 2;
+  if (d.first_end_centiseconds < 0) {
+    FindPathToShownRecord(d);
+  } else {
+    SteerWhenTooLong(d);
+  }
+  d.QUOTEFILE.Open(d.profile.DataFileName);
 }
 
 }  // namespace
@@ -138,13 +181,8 @@ void DrawRecord(Console& console, const VariantProfile& profile, RunState& run, 
   Draw d{console, profile, run, text, TextFile(console)};
   d.QUOTEFILE.Open(profile.DataFileName);
   d.NOQUOTES = profile.NOQUOTES;
-  bool checked = false;
   for (Attempt attempt = TryOneRecord(d); attempt != Attempt::kShown; attempt = TryOneRecord(d)) {
-    if (attempt != Attempt::kEndOfFile) continue;
-    d.NOQUOTES = profile.NOQUOTES / 2;
-    if (!checked) EnsureSomeRecordCanBeShown(d);
-    checked = true;
-    d.QUOTEFILE.Open(profile.DataFileName);
+    if (attempt == Attempt::kEndOfFile) AtEndOfFile(d);
   }
   d.QUOTEFILE.Close();
 }

@@ -1,7 +1,8 @@
 #include "sources/record_reach.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <deque>
+#include <unordered_map>
 
 #include "platform/text.h"
 
@@ -30,7 +31,7 @@ void RecordFileShape::AddLine(std::string_view line) {
   if (line == "*") exact_star_.push_back(number);
   if (!line.empty() && line.front() == '*') starts_with_star_.push_back(number);
   if (!line.empty() && line.front() == '-') starts_with_dash_.push_back(number);
-  if (TRIM(line) == "*") trims_to_star_.push_back(number);
+  if (TRIM(line.substr(0, item_line_limit_)) == "*") trims_to_star_.push_back(number);
   if (line.find('\n') != std::string_view::npos) line_feed_in_line_ = true;
 }
 
@@ -63,35 +64,51 @@ RecordFileShape::Outcome RecordFileShape::Attempt(std::size_t start, std::uint16
   return {fits ? Outcome::kShown : Outcome::kMoveOn, terminator + 1};
 }
 
-// Explores every attempt start reachable from `start` with `count` records
-// in use, noting whether any attempt meets the end of the file.
-bool RecordFileShape::ReachesShown(std::size_t start, std::uint16_t count,
-                                   bool& reached_end) const {
-  std::unordered_set<std::size_t> seen{start};
-  std::vector<std::size_t> pending{start};
+// Explores, breadth first, every attempt start reachable from the file's
+// beginning with `count` records in use. Returns the numbers that lead by
+// the fewest attempts to a shown record, or nothing; notes whether any
+// attempt meets the end of the file.
+std::optional<std::vector<std::uint16_t>> RecordFileShape::ShortestPath(std::uint16_t count,
+                                                                          bool& reached_end) const {
+  struct Step {
+    std::size_t from;
+    std::uint16_t number;
+  };
+  std::unordered_map<std::size_t, Step> came_from{{0, {kNone, 0}}};
+  std::deque<std::size_t> pending{0};
   const std::uint16_t numbers = std::max<std::uint16_t>(count, 1);
+  const auto path_to = [&](std::size_t start, std::uint16_t last) {
+    std::vector<std::uint16_t> path{last};
+    for (Step step = came_from.at(start); step.from != kNone; step = came_from.at(step.from)) {
+      path.push_back(step.number);
+    }
+    return std::vector<std::uint16_t>(path.rbegin(), path.rend());
+  };
   while (!pending.empty()) {
-    const std::size_t from = pending.back();
-    pending.pop_back();
+    const std::size_t from = pending.front();
+    pending.pop_front();
     for (std::uint16_t number = 1; number <= numbers; ++number) {
       const Outcome outcome = Attempt(from, number);
-      if (outcome.kind == Outcome::kShown) return true;
+      if (outcome.kind == Outcome::kShown) return path_to(from, number);
       if (outcome.kind == Outcome::kEndOfFile) {
         reached_end = true;
         break;  // a larger number reads further and meets the end too
       }
-      if (seen.insert(outcome.next_start).second) pending.push_back(outcome.next_start);
+      if (came_from.emplace(outcome.next_start, Step{from, number}).second) pending.push_back(outcome.next_start);
     }
   }
-  return false;
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::uint16_t>> RecordFileShape::PathToShownRecord(std::uint16_t count) const {
+  bool reached_end = false;
+  return ShortestPath(count, reached_end);
 }
 
 bool RecordFileShape::CanShowRecord(std::uint16_t count, std::uint16_t halved_count) const {
   bool reached_end = false;
-  if (ReachesShown(0, count, reached_end)) return true;
-  if (!reached_end) return false;
-  bool again = false;
-  return ReachesShown(0, halved_count, again);
+  if (ShortestPath(count, reached_end)) return true;
+  return reached_end && PathToShownRecord(halved_count).has_value();
 }
 
 }  // namespace greetpad

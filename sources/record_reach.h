@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace greetpad {
 // The lines of a record file that steer a draw, by line number from 0.
 class RecordFileShape {
  public:
+  // Item lines are cut to `item_line_limit` before they are tested.
+  explicit RecordFileShape(std::size_t item_line_limit) : item_line_limit_(item_line_limit) {}
+
   void AddLine(std::string_view line);
 
   std::size_t LineCount() const { return lines_; }
@@ -26,6 +30,10 @@ class RecordFileShape {
   // From the beginning of the file with `count` records in use: can a draw
   // ever show a record? `halved_count` is the count after the end of the file.
   bool CanShowRecord(std::uint16_t count, std::uint16_t halved_count) const;
+  // The drawn numbers that lead from the beginning of the file, with `count`
+  // records in use, to a shown record by the fewest attempts; nothing when
+  // no draw can ever show one.
+  std::optional<std::vector<std::uint16_t>> PathToShownRecord(std::uint16_t count) const;
 
  private:
   struct Outcome {
@@ -33,8 +41,9 @@ class RecordFileShape {
     std::size_t next_start;
   };
   Outcome Attempt(std::size_t start, std::uint16_t number) const;
-  bool ReachesShown(std::size_t start, std::uint16_t count, bool& reached_end) const;
+  std::optional<std::vector<std::uint16_t>> ShortestPath(std::uint16_t count, bool& reached_end) const;
 
+  std::size_t item_line_limit_;
   std::size_t lines_ = 0;
   bool line_feed_in_line_ = false;
   std::vector<std::size_t> exact_star_, starts_with_star_, starts_with_dash_, trims_to_star_;

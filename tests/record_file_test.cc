@@ -162,6 +162,19 @@ TEST(DrawRecord, TenThousandLinesInOneAttemptStartANewAttempt) {
   EXPECT_EQ(drawn.items, Strings{"Reached"});
 }
 
+TEST(DrawRecord, ARecordThatOnlyARareRunOfDrawsReachesIsShownInBoundedTime) {
+  // Only three draws of 1 in a row from the beginning reach "- B": about one
+  // pass in six million with 182 records in use. After 256 reopenings the
+  // draw follows the path the analysis found.
+  const std::string bytes =
+      Lines({"x", "\x01*", "Q", "- A", "*Qo", "y", "\x01*", "Q", "- A", "*Qo", "- B", "*"});
+  const Drawn drawn = Draw(bytes, kVerseProfile, 12345);
+  ASSERT_EQ(drawn.status, 0);
+  EXPECT_EQ(drawn.items, Strings{});
+  EXPECT_EQ(drawn.authors, Strings{"- B"});
+  EXPECT_LE(drawn.opens, 2 + 256 + 1);
+}
+
 TEST(DrawRecord, AFileWithNoRecordToShowEndsTheRunWithItsReason) {
   struct NoRecordCase {
     const char* name;

@@ -12,7 +12,7 @@ namespace greetpad {
 namespace {
 
 RecordFileShape Shape(std::initializer_list<const char*> lines) {
-  RecordFileShape shape;
+  RecordFileShape shape(72);
   for (const char* line : lines) shape.AddLine(line);
   return shape;
 }
@@ -31,6 +31,13 @@ TEST(RecordReach, RejectionsMoveTheStartOn) {
   EXPECT_TRUE(shape.CanShowRecord(1, 1));
 }
 
+TEST(RecordReach, ThePathIsTheShortestRunOfNumbers) {
+  const RecordFileShape shape = Shape({"*", "Q", "- A", "*", "R", "- B", "*"});
+  EXPECT_EQ(shape.PathToShownRecord(1), (std::vector<std::uint16_t>{1, 1}));
+  EXPECT_EQ(shape.PathToShownRecord(2), (std::vector<std::uint16_t>{2}));
+  EXPECT_FALSE(Shape({"*", "Q", "- A", "*"}).PathToShownRecord(1).has_value());
+}
+
 TEST(RecordReach, NothingToShow) {
   EXPECT_FALSE(Shape({}).CanShowRecord(5, 2));
   EXPECT_FALSE(Shape({"Q", "- A"}).CanShowRecord(5, 2));
@@ -41,18 +48,19 @@ TEST(RecordReach, NothingToShow) {
 // Random small record files: the draw always ends, it stops for want of a
 // record only where none can be reached, and never where one can be.
 TEST(RecordReach, TheDrawAgreesWithTheAnalysis) {
-  const char* alphabet[] = {"Q", "*", "* ", "- A", "x", "*x", "-", ""};
+  const std::string long_star = std::string(72, ' ') + "*";  // an item "*" only when not cut
+  const char* alphabet[] = {"Q", "*", "* ", "- A", "x", "*x", "-", long_star.c_str()};
   RandomState random{4711};
   for (int trial = 0; trial < 3000; ++trial) {
     std::string bytes;
-    RecordFileShape shape;
+    const VariantProfile& profile = trial % 2 ? kQuoteProfile : kTriviaProfile;
+    RecordFileShape shape(profile.ItemLineLimit);
     const int count = RandomBelow(random, 16);
     for (int i = 0; i < count; ++i) {
       const char* line = alphabet[RandomBelow(random, 8)];
       bytes += std::string(line) + "\r\n";
       shape.AddLine(line);
     }
-    const VariantProfile& profile = trial % 2 ? kQuoteProfile : kTriviaProfile;
     MemoryMachine machine;
     machine.SetClock({10, RandomBelow(random, 60), RandomBelow(random, 60), RandomBelow(random, 100)});
     machine.AddFile(std::string(profile.DataFileName), bytes);
