@@ -14,6 +14,11 @@
 namespace greetpad::testing {
 
 struct ScreenCallbacks {
+  static int Damage(VTermRect rect, void* user) {
+    static_cast<EmulatedScreen*>(user)->damaged_ +=
+        static_cast<long>(rect.end_row - rect.start_row) * (rect.end_col - rect.start_col);
+    return 1;
+  }
   static int TermProp(VTermProp prop, VTermValue* value, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<EmulatedScreen*>(user)->cursor_visible_ = value->boolean;
     return 1;
@@ -31,7 +36,7 @@ struct ScreenCallbacks {
 namespace {
 
 const VTermScreenCallbacks kCallbacks = {
-    nullptr, nullptr, nullptr, ScreenCallbacks::TermProp, ScreenCallbacks::Bell, nullptr,
+    ScreenCallbacks::Damage, nullptr, nullptr, ScreenCallbacks::TermProp, ScreenCallbacks::Bell, nullptr,
     ScreenCallbacks::PushLine, nullptr};
 
 std::string Utf8(uint32_t code) {
@@ -83,6 +88,7 @@ long Since(std::chrono::steady_clock::time_point start) {
     dup2(slave, 2);
   }
   if (chdir(options.directory.c_str()) != 0) _exit(126);
+  if (options.user_id >= 0 && (setgid(options.user_id) != 0 || setuid(options.user_id) != 0)) _exit(125);
   setenv("TERM", "xterm-256color", 1);
   unsetenv("NO_COLOR");
   for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
@@ -143,6 +149,14 @@ bool EmulatedScreen::Reverse(int column, int row) const { return CellAt(screen_,
 bool EmulatedScreen::Bold(int column, int row) const { return CellAt(screen_, column, row).attrs.bold; }
 bool EmulatedScreen::Underline(int column, int row) const {
   return CellAt(screen_, column, row).attrs.underline != 0;
+}
+
+bool EmulatedScreen::PenIsDefault() const {
+  VTermValue foreground{}, background{};
+  VTermState* state = vterm_obtain_state(vt_);
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &foreground);
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &background);
+  return VTERM_COLOR_IS_DEFAULT_FG(&foreground.color) && VTERM_COLOR_IS_DEFAULT_BG(&background.color);
 }
 
 int EmulatedScreen::CursorColumn() const {

@@ -36,6 +36,10 @@ class EmulatedScreen {
   int CursorRow() const;
   bool CursorVisible() const { return cursor_visible_; }
   int LinesScrolledOff() const { return scrolled_off_; }
+  // Cells written, as the emulator's damage reports count them.
+  long CellsDamaged() const { return damaged_; }
+  // The pen the next character would take has the terminal's default colours.
+  bool PenIsDefault() const;
   int Bells() const { return bells_; }
 
  private:
@@ -46,6 +50,7 @@ class EmulatedScreen {
   bool cursor_visible_ = true;
   int scrolled_off_ = 0;
   int bells_ = 0;
+  long damaged_ = 0;
 };
 
 struct ScriptedInput {
@@ -64,6 +69,7 @@ struct PtyOptions {
   bool stdin_from_dev_null = false;
   bool stdout_to_pipe = false;
   bool no_controlling_terminal = false;
+  int user_id = -1;  // run as this user (the test must be root)
   std::map<std::string, std::string> environment;
   int timeout_milliseconds = 20000;
 };

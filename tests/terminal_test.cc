@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <set>
@@ -61,7 +62,22 @@ void ExpectCleanEnd(const PtyResult& run) {
   EXPECT_FALSE(run.timed_out);
   EXPECT_TRUE(SameModes(run.modes_before, run.modes_after));
   EXPECT_TRUE(run.screen->CursorVisible());
+  EXPECT_TRUE(run.screen->PenIsDefault());
   EXPECT_EQ(run.screen->LinesScrolledOff(), 0);
+}
+
+// The largest row and column that any cursor-position sequence names.
+std::pair<int, int> FarthestCursorMove(const std::string& bytes) {
+  int rows = 0, columns = 0;
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    int row = 0, column = 0;
+    char final = 0;
+    if (std::sscanf(bytes.c_str() + at, "\x1b[%d;%d%c", &row, &column, &final) == 3 && final == 'H') {
+      rows = std::max(rows, row);
+      columns = std::max(columns, column);
+    }
+  }
+  return {rows, columns};
 }
 
 CellScreen InMemoryRun(const VariantProfile& profile, const std::map<std::string, std::string>& files,
@@ -205,6 +221,7 @@ TEST(Terminal, TheBreakKeyDuringTheWaitEndsWith255) {
   EXPECT_TRUE(ScreenHas(*run.screen, "^C"));
   EXPECT_TRUE(SameModes(run.modes_before, run.modes_after));
   EXPECT_TRUE(run.screen->CursorVisible());
+  EXPECT_TRUE(run.screen->PenIsDefault());
 }
 
 TEST(Terminal, CtrlCIsAnOrdinaryKeyThatShowsTheAnswer) {
@@ -227,6 +244,7 @@ TEST(Terminal, TerminationDuringTheWaitGivesTheTerminalBack) {
     EXPECT_EQ(run.terminated_by_signal, signal_number);
     EXPECT_TRUE(SameModes(run.modes_before, run.modes_after));
     EXPECT_TRUE(run.screen->CursorVisible());
+    EXPECT_TRUE(run.screen->PenIsDefault());
     EXPECT_NE(run.screen->RowText(4).find("ACME"), std::string::npos);  // the painted screen stays
   }
 }
@@ -251,7 +269,21 @@ TEST(Terminal, ASmallerTerminalIsPaintedInsideItsSize) {
     EXPECT_EQ(run.screen->LinesScrolledOff(), 0);
     EXPECT_EQ(run.screen->Glyph(1, 1), "\u2554");
     EXPECT_TRUE(SameModes(run.modes_before, run.modes_after));
+    const auto [farthest_row, farthest_column] = FarthestCursorMove(run.terminal_bytes);
+    EXPECT_LE(farthest_row, rows);
+    EXPECT_LE(farthest_column, columns);
+    EXPECT_GT(farthest_row, 0);
   }
+}
+
+TEST(Terminal, StandardInputFromDevNullReadsNoKey) {
+  PtyOptions options;
+  options.directory = FixtureDirectory({{"QUOTES.TXT", "Quote\r\n- Author\r\n*\r\n"}});
+  options.stdin_from_dev_null = true;
+  const PtyResult run = RunInPty(ProgramPath("greetpad-quote"), options);
+  EXPECT_EQ(run.exit_status, 0);
+  ExpectCleanEnd(run);
+  EXPECT_TRUE(ScreenHas(*run.screen, "- Author"));
 }
 
 TEST(Terminal, AMonochromeDisplayUsesRenditionsNotColours) {

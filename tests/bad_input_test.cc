@@ -1,0 +1,160 @@
+// Bad data files, end to end: each has its documented outcome, none hangs,
+// and the terminal comes back as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "core/profile.h"
+#include "core/run_sequence.h"
+#include "platform/cp437.h"
+#include "platform/memory_machine.h"
+#include "tests/pty_harness.h"
+
+namespace greetpad::testing {
+namespace {
+
+constexpr int kNobody = 65534;
+
+std::string NewDirectory() {
+  char pattern[] = "/tmp/greetpad-bad-XXXXXX";
+  std::string directory = mkdtemp(pattern);
+  chmod(directory.c_str(), 0755);
+  return directory;
+}
+
+void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string RandomBytes(std::size_t size, std::uint32_t seed) {
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  return bytes;
+}
+
+bool ScreenHas(const EmulatedScreen& screen, const std::string& text) {
+  for (int row = 1; row <= 25; ++row) {
+    if (screen.RowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+struct BadInputCase {
+  const char* name;
+  const char* program;
+  std::function<void(const std::string& directory)> prepare;
+  int status;
+  const char* output;  // the start of the line on standard output
+  bool needs_other_user = false;
+};
+
+TEST(BadInput, EachFileHasItsDocumentedOutcome) {
+  std::string record_of_20;
+  for (int i = 1; i <= 19; ++i) record_of_20 += "line " + std::to_string(i) + "\r\n";
+  record_of_20 += "- author\r\n*\r\n";
+  const BadInputCase cases[] = {
+      {"missing file", "greetpad-quote", [](const std::string&) {}, 2, "Runtime error 002 at 0000:0000."},
+      {"no read permission", "greetpad-quote",
+       [](const std::string& d) {
+         Write(d + "/QUOTES.TXT", "Q\r\n- A\r\n*\r\n");
+         chmod((d + "/QUOTES.TXT").c_str(), 0);
+       },
+       5, "Runtime error 005 at 0000:0000.", true},
+      {"a directory in the file's place", "greetpad-trivia",
+       [](const std::string& d) { mkdir((d + "/TRIVIA.TXT").c_str(), 0755); }, 5, "Runtime error 005 at 0000:0000."},
+      {"a directory in place of a dated file", "greetpad-events",
+       [](const std::string& d) { mkdir((d + "/EVENTS.TXT").c_str(), 0755); }, 5, "Runtime error 005 at 0000:0000."},
+      {"empty file", "greetpad-quote", [](const std::string& d) { Write(d + "/QUOTES.TXT", ""); }, 99,
+       "GREETPAD: QUOTES.TXT holds no record that can be shown: the file is empty."},
+      {"random binary bytes", "greetpad-verse",
+       [](const std::string& d) { Write(d + "/VERSES.TXT", RandomBytes(65536, 7)); }, 99,
+       "GREETPAD: VERSES.TXT holds no record that can be shown"},
+      {"LF line ends only", "greetpad-bibleq",
+       [](const std::string& d) { Write(d + "/BIBLE.TXT", "Who built the ark?\n- Noah\n*\n"); }, 99,
+       "GREETPAD: BIBLE.TXT holds no record that can be shown: its lines end with LF alone"},
+      {"one line of 50 MB without a CR", "greetpad-quote",
+       [](const std::string& d) { Write(d + "/QUOTES.TXT", std::string(50 * 1000 * 1000, 'x')); }, 99,
+       "GREETPAD: QUOTES.TXT holds no record that can be shown: no line begins with \"-\""},
+      {"a record of 20 lines", "greetpad-quote",
+       [&](const std::string& d) { Write(d + "/QUOTES.TXT", record_of_20); }, 99,
+       "GREETPAD: QUOTES.TXT holds no record that can be shown: every record a draw can reach has more than six lines"},
+      {"random binary bytes as a dated file", "greetpad-birthday",
+       [](const std::string& d) { Write(d + "/BIRTHDAY.TXT", RandomBytes(65536, 11)); }, 0, ""},
+  };
+  for (const BadInputCase& c : cases) {
+    PtyOptions options;
+    options.directory = NewDirectory();
+    c.prepare(options.directory);
+    options.stdout_to_pipe = true;
+    if (c.needs_other_user && geteuid() == 0) options.user_id = kNobody;  // root reads every file
+    options.timeout_milliseconds = 10000;
+    const PtyResult run = RunInPty(ProgramPath(c.program), options);
+    EXPECT_FALSE(run.timed_out) << c.name;
+    EXPECT_EQ(run.exit_status, c.status) << c.name;
+    EXPECT_EQ(run.standard_output.rfind(c.output, 0), 0u) << c.name << ": " << run.standard_output;
+    if (c.status != 0) EXPECT_EQ(run.standard_output.back(), '\n') << c.name;
+    EXPECT_TRUE(SameModes(run.modes_before, run.modes_after)) << c.name;
+    EXPECT_TRUE(run.screen->CursorVisible()) << c.name;
+    EXPECT_TRUE(run.screen->PenIsDefault()) << c.name;
+    EXPECT_TRUE(ScreenHas(*run.screen, "ACME LUMBER AND PLUMBING COMPANY")) << c.name;
+  }
+}
+
+// Every byte that can stand inside a line (all but CR, which ends it, and
+// Ctrl-Z, which ends the file) is shown as its code page 437 glyph, and the
+// rest of the screen is what the in-memory run shows.
+TEST(BadInput, EveryByteInsideAShownLineAppearsAsItsGlyph) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char today[8];
+  std::strftime(today, sizeof today, "%m%d", &local);
+  std::string bytes;
+  std::vector<std::string> texts;
+  std::string text;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte == '\r' || byte == 0x1A) continue;
+    text += static_cast<char>(byte);
+    if (text.size() == 43 || byte == 255) {
+      text += '|';  // a visible last character, so no trailing control is trimmed
+      texts.push_back(text);
+      bytes += std::string(today) + " " + text + "\r\n";
+      text.clear();
+    }
+  }
+  ASSERT_EQ(texts.size(), 6u);
+  PtyOptions options;
+  options.directory = NewDirectory();
+  Write(options.directory + "/EVENTS.TXT", bytes);
+  const PtyResult run = RunInPty(ProgramPath("greetpad-events"), options);
+  ASSERT_EQ(run.exit_status, 0);
+
+  MemoryMachine machine;
+  machine.SetDate({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
+  machine.AddFile("EVENTS.TXT", bytes);
+  RunSequence(kEventsProfile, machine);
+  const CellScreen& expected = machine.ShownScreen();
+  int compared = 0;
+  for (int row = 1; row <= 25; ++row) {
+    if (row == 7 || row == 8) continue;  // the slogan is the clock's
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(run.screen->Glyph(column, row), Cp437Glyph(expected.At(column, row).character))
+          << "(" << column << "," << row << ")";
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 23 * 80);
+  // The six lines stand on rows 11 to 16 from column 19 (window 16..65, two blanks of indent).
+  for (std::size_t line = 0; line < texts.size(); ++line) {
+    for (std::size_t i = 0; i < texts[line].size(); ++i) {
+      EXPECT_EQ(expected.At(19 + static_cast<int>(i), 11 + static_cast<int>(line)).character,
+                static_cast<std::uint8_t>(texts[line][i]));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace greetpad::testing
