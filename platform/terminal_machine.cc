@@ -1,21 +1,11 @@
 // The terminal backend: the only place that speaks to a terminal.
 //
-// Escape sequences used, all of them standard ECMA-48 or VT100/xterm ones:
-//   CSI row ; column H     cursor position (1-based)
-//   CSI 0 ; ... m          rendition: 0 reset, 1 bold, 4 underline, 7 reverse,
-//                          8 concealed, 30-37 / 90-97 foreground,
-//                          40-47 / 100-107 background (the 16 PC colours)
-//   CSI ? 25 l / CSI ? 25 h   hide / show the cursor
-//   BEL                    one bell where the console has no tone generator
+// The screen's bytes come from the encoder (screen_encoder.cc lists its
+// sequences). Sent from here besides:
+//   CSI 0 m, CSI ? 25 h   at the end: the terminal's own colours, the cursor shown
+//   BEL                   one bell where the console has no tone generator
 // Nothing else: no clearing, no alternate screen, no scrolling region. The
-// painted screen is the product and stays after the program ends. Every cell
-// is sent as its code page 437 glyph in UTF-8, so no byte of program text can
-// reach the terminal as a control character.
-//
-// Each flush compares the cell screen with what the terminal shows and sends
-// only the cells that differ, moving the cursor only where the next changed
-// cell is not the one just written, and changing the rendition only where the
-// attribute changes, all gathered in one buffer and written at once.
+// painted screen is the product and stays after the program ends.
 #include "platform/terminal_machine.h"
 
 #include <fcntl.h>
@@ -31,14 +21,13 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/cp437.h"
 #include "platform/data_files.h"
+#include "platform/screen_encoder.h"
 #include "platform/terminfo.h"
 
 namespace greetpad {
 namespace {
 
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr long kTimerHertz = 1193180;
 
 // What a signal handler needs to give the terminal back.
@@ -89,34 +78,9 @@ void CatchSignals() {
   sigaction(SIGHUP, &action, nullptr);
 }
 
-bool ColourlessDisplay(int tty) {
+bool NoColorSet() {
   const char* no_color = std::getenv("NO_COLOR");
-  if (no_color != nullptr && no_color[0] != '\0') return true;
-  const int colours = TerminfoColours(tty);
-  return colours >= 0 && colours < 8;
-}
-
-// The PC monochrome adapter shows light grey on black plainly, black on light
-// grey reversed, blue foreground underlined and black on black not at all.
-std::string MonochromeRendition(Attribute attribute) {
-  const int foreground = attribute & 0x07, background = (attribute >> 4) & 0x07;
-  std::string codes = "0";
-  if (background == 7) {
-    codes += ";7";
-  } else if (foreground == 0) {
-    codes += ";8";
-  } else if (foreground == 1) {
-    codes += ";4";
-  }
-  if ((attribute & 0x08) != 0) codes += ";1";
-  return codes;
-}
-
-std::string ColourRendition(Attribute attribute) {
-  const int foreground = attribute & 0x0F, background = (attribute >> 4) & 0x0F;
-  const int fg = (foreground & 8 ? 90 : 30) + kPcToAnsi[foreground & 7];
-  const int bg = (background & 8 ? 100 : 40) + kPcToAnsi[background & 7];
-  return "0;" + std::to_string(fg) + ";" + std::to_string(bg);
+  return no_color != nullptr && no_color[0] != '\0';
 }
 
 }  // namespace
@@ -128,13 +92,18 @@ TerminalMachine::TerminalMachine() {
   prctl(PR_SET_TIMERSLACK, 1UL);  // pauses of 5 ms want to end on time
   if (tty_ < 0) return;
   TakeTerminal();
-  monochrome_ = ColourlessDisplay(tty_);
   console_tones_ = ioctl(tty_, KIOCSOUND, 0) == 0;
+  const TerminalDescription description = DescribeTerminal(tty_);
+  TerminalTraits traits;
+  traits.monochrome = NoColorSet() || (description.colours >= 0 && description.colours < 8);
+  traits.erase_keeps_background = description.erase_keeps_background;
   winsize size{};
   if (ioctl(tty_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    rows_ = size.ws_row;
-    columns_ = size.ws_col;
+    traits.rows = size.ws_row;
+    traits.columns = size.ws_col;
   }
+  monochrome_ = traits.monochrome;
+  encoder_.emplace(traits);
 }
 
 void TerminalMachine::TakeTerminal() {
@@ -167,35 +136,7 @@ void TerminalMachine::SendAll(const std::string& bytes) {
 void TerminalMachine::Present(const CellScreen& screen, const CursorState& cursor) {
   if (tty_ < 0) return;
   std::string out;
-  const int rows = std::min(rows_, CellScreen::kHeight), columns = std::min(columns_, CellScreen::kWidth);
-  for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= columns; ++column) {
-      const Cell cell = screen.At(column, row);
-      if (shown_known_ && shown_.At(column, row) == cell) continue;
-      if (column != at_column_ || row != at_row_) {
-        out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-      }
-      if (cell.attribute != shown_attribute_) {
-        out += "\x1b[" + (monochrome_ ? MonochromeRendition(cell.attribute) : ColourRendition(cell.attribute)) + "m";
-        shown_attribute_ = cell.attribute;
-      }
-      out += Cp437Glyph(cell.character);
-      shown_.Put(column, row, cell);
-      // After the last column the terminal's cursor waits at the edge.
-      at_column_ = column < columns_ ? column + 1 : 0;
-      at_row_ = row;
-    }
-  }
-  shown_known_ = true;
-  const bool inside = cursor.column <= columns && cursor.row <= rows;
-  if (inside && (cursor.column != at_column_ || cursor.row != at_row_)) {
-    out += "\x1b[" + std::to_string(cursor.row) + ";" + std::to_string(cursor.column) + "H";
-    at_column_ = cursor.column;
-    at_row_ = cursor.row;
-  }
-  const int visible = cursor.visible ? 1 : 0;
-  if (visible != cursor_visible_) out += visible ? "\x1b[?25h" : "\x1b[?25l";
-  cursor_visible_ = visible;
+  encoder_->Encode(screen, cursor, out);
   SendAll(out);
 }
 
@@ -278,7 +219,7 @@ void TerminalMachine::WriteStandardOutput(std::string_view line) {
   std::string text(line);
   text += '\n';
   WriteFully(STDOUT_FILENO, text.data(), text.size());
-  at_column_ = at_row_ = 0;
+  if (encoder_) encoder_->ForgetCursor();
 }
 
 std::unique_ptr<ByteSource> TerminalMachine::OpenForReading(std::string_view name, int& error) {

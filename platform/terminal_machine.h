@@ -4,9 +4,11 @@
 
 #include <termios.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/screen_encoder.h"
 
 namespace greetpad {
 
@@ -49,13 +51,8 @@ class TerminalMachine : public Machine {
   bool sounding_ = false;
   int pending_key_ = -1;
   long long pause_deadline_ = 0;  // monotonic nanoseconds when the last pause ended
-  int rows_ = CellScreen::kHeight, columns_ = CellScreen::kWidth;
 
-  CellScreen shown_;         // what the terminal shows now
-  bool shown_known_ = false; // false until the first full paint
-  int shown_attribute_ = -1; // the terminal's rendition, -1 when unknown
-  int at_column_ = 0, at_row_ = 0;  // where the terminal's cursor stands, 0 when unknown
-  int cursor_visible_ = -1;
+  std::optional<ScreenEncoder> encoder_;  // none without a terminal
   std::size_t bytes_written_ = 0;
 };
 

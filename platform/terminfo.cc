@@ -5,12 +5,14 @@
 
 namespace greetpad {
 
-int TerminfoColours(int fd) {
+TerminalDescription DescribeTerminal(int fd) {
+  TerminalDescription description;
   int error = 0;
-  if (setupterm(nullptr, fd, &error) != OK) return -1;
-  const int colours = tigetnum(const_cast<char*>("colors"));
+  if (setupterm(nullptr, fd, &error) != OK) return description;
+  description.colours = tigetnum(const_cast<char*>("colors"));
+  description.erase_keeps_background = tigetflag(const_cast<char*>("bce")) > 0;
   del_curterm(cur_term);
-  return colours;
+  return description;
 }
 
 }  // namespace greetpad

@@ -4,7 +4,11 @@
 
 namespace greetpad {
 
-// The number of colours the terminal's description gives, -1 when unknown.
-int TerminfoColours(int fd);
+struct TerminalDescription {
+  int colours = -1;                     // -1 when the description is unknown
+  bool erase_keeps_background = false;  // "bce"
+};
+
+TerminalDescription DescribeTerminal(int fd);
 
 }  // namespace greetpad

@@ -95,7 +95,9 @@ TEST(BadInput, EachFileHasItsDocumentedOutcome) {
     EXPECT_FALSE(run.timed_out) << c.name;
     EXPECT_EQ(run.exit_status, c.status) << c.name;
     EXPECT_EQ(run.standard_output.rfind(c.output, 0), 0u) << c.name << ": " << run.standard_output;
-    if (c.status != 0) EXPECT_EQ(run.standard_output.back(), '\n') << c.name;
+    if (c.status != 0) {
+      EXPECT_EQ(run.standard_output.back(), '\n') << c.name;
+    }
     EXPECT_TRUE(SameModes(run.modes_before, run.modes_after)) << c.name;
     EXPECT_TRUE(run.screen->CursorVisible()) << c.name;
     EXPECT_TRUE(run.screen->PenIsDefault()) << c.name;

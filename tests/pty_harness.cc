@@ -15,8 +15,23 @@ namespace greetpad::testing {
 
 struct ScreenCallbacks {
   static int Damage(VTermRect rect, void* user) {
-    static_cast<EmulatedScreen*>(user)->damaged_ +=
-        static_cast<long>(rect.end_row - rect.start_row) * (rect.end_col - rect.start_col);
+    auto* screen = static_cast<EmulatedScreen*>(user);
+    int rows = 0, columns = 0;
+    vterm_get_size(screen->vt_, &rows, &columns);
+    for (int row = rect.start_row; row < rect.end_row; ++row) {
+      for (int column = rect.start_col; column < rect.end_col; ++column) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen->screen_, VTermPos{row, column}, &cell);
+        const std::uint64_t key = static_cast<std::uint64_t>(cell.chars[0]) << 32 |
+                                  static_cast<std::uint64_t>(cell.fg.indexed.idx) << 24 |
+                                  static_cast<std::uint64_t>(cell.bg.indexed.idx) << 16 |
+                                  (cell.fg.type & 0x0F) << 12 | (cell.bg.type & 0x0F) << 8 |
+                                  cell.attrs.reverse << 2 | cell.attrs.bold << 1 | (cell.attrs.underline != 0);
+        std::uint64_t& shown = screen->shown_[static_cast<std::size_t>(row * columns + column)];
+        if (shown != key) ++screen->changed_;
+        shown = key;
+      }
+    }
     return 1;
   }
   static int TermProp(VTermProp prop, VTermValue* value, void* user) {
@@ -112,11 +127,13 @@ void ReadAvailable(int fd, std::string& into) {
 
 }  // namespace
 
-EmulatedScreen::EmulatedScreen(int rows, int columns) : vt_(vterm_new(rows, columns)) {
+EmulatedScreen::EmulatedScreen(int rows, int columns)
+    : vt_(vterm_new(rows, columns)), shown_(static_cast<std::size_t>(rows) * columns, 0) {
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_set_callbacks(screen_, &kCallbacks, this);
   vterm_screen_reset(screen_, 1);
+  changed_ = 0;  // the blank screen is the starting point
 }
 
 EmulatedScreen::~EmulatedScreen() { vterm_free(vt_); }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <cstdint>
 #include <vector>
 
 struct VTerm;
@@ -36,8 +37,9 @@ class EmulatedScreen {
   int CursorRow() const;
   bool CursorVisible() const { return cursor_visible_; }
   int LinesScrolledOff() const { return scrolled_off_; }
-  // Cells written, as the emulator's damage reports count them.
-  long CellsDamaged() const { return damaged_; }
+  // Cell changes over the whole run: every time a cell's glyph or rendition
+  // became different from what it was, as the emulator reports damage.
+  long CellsChanged() const { return changed_; }
   // The pen the next character would take has the terminal's default colours.
   bool PenIsDefault() const;
   int Bells() const { return bells_; }
@@ -50,7 +52,8 @@ class EmulatedScreen {
   bool cursor_visible_ = true;
   int scrolled_off_ = 0;
   int bells_ = 0;
-  long damaged_ = 0;
+  long changed_ = 0;
+  std::vector<std::uint64_t> shown_;  // a key of each cell's glyph and rendition
 };
 
 struct ScriptedInput {

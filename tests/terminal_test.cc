@@ -31,15 +31,17 @@ int AnsiIndex(int pc_colour) {
 }
 
 // Every cell of the emulated terminal against the in-memory screen, but
-// for the rows in `skip`.
+// for the rows in `skip`. A blank shows only its background, so its
+// foreground is not compared.
 void ExpectSameScreen(const EmulatedScreen& shown, const CellScreen& expected, std::set<int> skip = {}) {
   int mismatches = 0;
   for (int row = 1; row <= CellScreen::kHeight; ++row) {
     if (skip.count(row)) continue;
     for (int column = 1; column <= CellScreen::kWidth && mismatches < 5; ++column) {
       const Cell cell = expected.At(column, row);
+      const bool blank = cell.character == ' ' || cell.character == 0;
       const bool same = shown.Glyph(column, row) == Cp437Glyph(cell.character) &&
-                        shown.Foreground(column, row) == AnsiIndex(cell.attribute & 0x0F) &&
+                        (blank || shown.Foreground(column, row) == AnsiIndex(cell.attribute & 0x0F)) &&
                         shown.Background(column, row) == AnsiIndex(cell.attribute >> 4);
       if (!same) {
         ++mismatches;

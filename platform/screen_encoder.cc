@@ -1,0 +1,214 @@
+// Escape sequences of the encoder, all ECMA-48 or VT100/VT220 ones:
+//   CSI row ; column H   cursor position (1-based; a 1 is left out)
+//   CSI n C              cursor forward n columns on the same row
+//   CR LF                to column 1 of the next row (never on the last row)
+//   CSI n X              erase n cells from the cursor, without moving it
+//                        (only where erasing takes the current background)
+//   CSI ... m            rendition: 0 reset, 1 bold, 4 underline, 7 reverse,
+//                        8 concealed; 30-37 / 90-97 foreground and
+//                        40-47 / 100-107 background for the 16 PC colours
+//   CSI ? 25 l / h       hide / show the cursor
+// Each cell's glyph is sent as the UTF-8 form of its code page 437 glyph, so
+// no byte of program text can reach the terminal as a control character.
+#include "platform/screen_encoder.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace greetpad {
+namespace {
+
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// Erasing pays from this many blanks on; a shorter run is sent as blanks.
+constexpr int kShortestErase = 8;
+// Unchanged cells up to this many are sent again rather than jumped over.
+constexpr int kLongestResend = 3;
+
+int ForegroundCode(Attribute attribute) {
+  const int colour = attribute & 0x0F;
+  return (colour & 8 ? 90 : 30) + kPcToAnsi[colour & 7];
+}
+
+int BackgroundCode(Attribute attribute) {
+  const int colour = (attribute >> 4) & 0x0F;
+  return (colour & 8 ? 100 : 40) + kPcToAnsi[colour & 7];
+}
+
+// The PC monochrome adapter shows light grey on black plainly, black on light
+// grey reversed, blue foreground underlined and black on black not at all.
+std::string MonochromeCodes(Attribute attribute) {
+  const int foreground = attribute & 0x07, background = (attribute >> 4) & 0x07;
+  std::string codes = "0";
+  if (background == 7) {
+    codes += ";7";
+  } else if (foreground == 0) {
+    codes += ";8";
+  } else if (foreground == 1) {
+    codes += ";4";
+  }
+  if ((attribute & 0x08) != 0) codes += ";1";
+  return codes;
+}
+
+bool IsBlank(Cell cell) { return cell.character == ' ' || cell.character == 0; }
+
+std::string Decimal(int number) { return std::to_string(number); }
+
+void Csi(std::string& out, int number, char final) {
+  out += "\x1b[";
+  if (number != 1) out += std::to_string(number);
+  out += final;
+}
+
+}  // namespace
+
+// A blank shows only its background, so in colour two blanks on the same
+// background look the same whatever their foreground.
+bool ScreenEncoder::LooksSame(Cell shown, Cell wanted) const {
+  if (shown == wanted) return true;
+  return !traits_.monochrome && IsBlank(shown) && IsBlank(wanted) &&
+         (shown.attribute & 0xF0) == (wanted.attribute & 0xF0);
+}
+
+bool ScreenEncoder::Unchanged(const CellScreen& screen, int column, int row) const {
+  return shown_known_ && LooksSame(shown_.At(column, row), screen.At(column, row));
+}
+
+void ScreenEncoder::Encode(const CellScreen& screen, const CursorState& cursor, std::string& out) {
+  const int rows = std::min(traits_.rows, CellScreen::kHeight);
+  for (int row = 1; row <= rows; ++row) EncodeRow(screen, row, out);
+  shown_known_ = true;
+  const bool inside = cursor.column <= traits_.columns && cursor.row <= traits_.rows;
+  if (inside && (cursor.column != at_column_ || cursor.row != at_row_)) MoveTo(cursor.column, cursor.row, out);
+  const int visible = cursor.visible ? 1 : 0;
+  if (visible != cursor_visible_) out += visible ? "\x1b[?25h" : "\x1b[?25l";
+  cursor_visible_ = visible;
+}
+
+void ScreenEncoder::EncodeRow(const CellScreen& screen, int row, std::string& out) {
+  const int columns = std::min(traits_.columns, CellScreen::kWidth);
+  for (int column = 1; column <= columns;) {
+    const Cell cell = screen.At(column, row);
+    if (Unchanged(screen, column, row)) {
+      ++column;
+      continue;
+    }
+    const int run = BlankRun(screen, column, row);
+    if (run >= kShortestErase) {
+      MoveTo(column, row, out);
+      const Cell blank = BlankAs(cell, out);
+      Csi(out, run, 'X');
+      for (int i = 0; i < run; ++i) shown_.Put(column + i, row, blank);
+      column += run;
+      continue;
+    }
+    Put(column, row, cell, out);
+    ++column;
+  }
+}
+
+// Blanks of one attribute from `column` on that are worth erasing at once:
+// the run ends at another cell, or where only unchanged cells remain.
+int ScreenEncoder::BlankRun(const CellScreen& screen, int column, int row) const {
+  if (!traits_.erase_keeps_background) return 0;
+  const Cell first = screen.At(column, row);
+  if (!IsBlank(first)) return 0;
+  const int columns = std::min(traits_.columns, CellScreen::kWidth);
+  int end = column, last_changed = column;
+  while (end <= columns && IsBlank(screen.At(end, row)) && screen.At(end, row).attribute == first.attribute) {
+    if (!Unchanged(screen, end, row)) last_changed = end;
+    ++end;
+  }
+  return last_changed - column + 1;
+}
+
+// A blank takes the pen as it is where that gives the same background.
+Cell ScreenEncoder::BlankAs(Cell cell, std::string& out) {
+  if (!traits_.monochrome && pen_ >= 0 && (pen_ & 0xF0) == (cell.attribute & 0xF0)) {
+    return {cell.character, static_cast<Attribute>(pen_)};
+  }
+  SetRendition(cell.attribute, out);
+  return cell;
+}
+
+void ScreenEncoder::Put(int column, int row, Cell cell, std::string& out) {
+  MoveTo(column, row, out);
+  if (IsBlank(cell)) {
+    cell = BlankAs(cell, out);
+  } else {
+    SetRendition(cell.attribute, out);
+  }
+  out += Cp437Glyph(cell.character);
+  shown_.Put(column, row, cell);
+  // After the last column the terminal's cursor waits at the edge: unknown.
+  at_column_ = column < traits_.columns ? column + 1 : 0;
+  at_row_ = at_column_ == 0 ? 0 : row;
+}
+
+// The shortest way there: the unchanged cells in between sent again, a move
+// forward, new lines (never from the last row, which would scroll), or a
+// full position.
+void ScreenEncoder::MoveTo(int column, int row, std::string& out) {
+  if (at_row_ == row && at_column_ == column) return;
+  std::string move = Position(column, row);
+  if (at_row_ == row && at_column_ > 0 && column > at_column_) {
+    std::string along = Resend(at_column_, column, row);
+    if (along.empty()) along = Forward(column - at_column_);
+    if (along.size() < move.size()) move = along;
+  } else if (at_row_ > 0 && row > at_row_ && row <= traits_.rows && row - at_row_ <= 3) {
+    std::string down;
+    for (int r = at_row_; r < row; ++r) down += "\r\n";
+    if (column > 1) down += Forward(column - 1);
+    if (down.size() < move.size()) move = down;
+  }
+  out += move;
+  at_column_ = column;
+  at_row_ = row;
+}
+
+std::string ScreenEncoder::Position(int column, int row) {
+  std::string move = "\x1b[";
+  if (row != 1 || column != 1) move += Decimal(row);
+  if (column != 1) move += ";" + Decimal(column);
+  return move + "H";
+}
+
+std::string ScreenEncoder::Forward(int columns) {
+  std::string move;
+  Csi(move, columns, 'C');
+  return move;
+}
+
+// The unchanged cells between the cursor and the column, where they are few,
+// one byte each and in the pen's attribute; empty otherwise.
+std::string ScreenEncoder::Resend(int from, int to, int row) const {
+  std::string cells;
+  if (to - from > kLongestResend) return cells;
+  for (int c = from; c < to; ++c) {
+    const Cell between = shown_.At(c, row);
+    if (between.attribute != pen_ || between.character < 0x20 || between.character >= 0x80) return "";
+    cells += static_cast<char>(between.character);
+  }
+  return cells;
+}
+
+void ScreenEncoder::SetRendition(Attribute attribute, std::string& out) {
+  if (pen_ == attribute) return;
+  std::string codes;
+  if (traits_.monochrome) {
+    codes = MonochromeCodes(attribute);
+  } else if (pen_ < 0) {
+    codes = "0;" + std::to_string(ForegroundCode(attribute)) + ";" + std::to_string(BackgroundCode(attribute));
+  } else {
+    const Attribute before = static_cast<Attribute>(pen_);
+    if (ForegroundCode(before) != ForegroundCode(attribute)) codes = std::to_string(ForegroundCode(attribute));
+    if (BackgroundCode(before) != BackgroundCode(attribute)) {
+      codes += (codes.empty() ? "" : ";") + std::to_string(BackgroundCode(attribute));
+    }
+  }
+  out += "\x1b[" + codes + "m";
+  pen_ = attribute;
+}
+
+}  // namespace greetpad

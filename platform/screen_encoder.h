@@ -1,0 +1,51 @@
+// The terminal backend's encoder: turns the cell screen into the bytes that
+// bring a terminal from what it shows now to the new screen. Pure: it keeps
+// its own idea of the terminal's state and touches no device, so a test can
+// feed its output to a terminal emulator and compare.
+#pragma once
+
+#include <string>
+
+#include "platform/cell_screen.h"
+#include "platform/machine.h"
+
+namespace greetpad {
+
+struct TerminalTraits {
+  int rows = CellScreen::kHeight;       // the real terminal's size; cells beyond it are not sent
+  int columns = CellScreen::kWidth;
+  bool monochrome = false;              // renditions instead of colours
+  bool erase_keeps_background = false;  // erasing takes the current background (terminfo "bce")
+};
+
+class ScreenEncoder {
+ public:
+  explicit ScreenEncoder(TerminalTraits traits) : traits_(traits) {}
+
+  // Appends to `out` what brings the terminal to `screen` and `cursor`.
+  void Encode(const CellScreen& screen, const CursorState& cursor, std::string& out);
+  // Something else wrote to the terminal: where its cursor stands is unknown.
+  void ForgetCursor() { at_column_ = at_row_ = 0; }
+
+ private:
+  void EncodeRow(const CellScreen& screen, int row, std::string& out);
+  int BlankRun(const CellScreen& screen, int column, int row) const;
+  bool LooksSame(Cell shown, Cell wanted) const;
+  bool Unchanged(const CellScreen& screen, int column, int row) const;
+  Cell BlankAs(Cell cell, std::string& out);
+  void MoveTo(int column, int row, std::string& out);
+  static std::string Position(int column, int row);
+  static std::string Forward(int columns);
+  std::string Resend(int from, int to, int row) const;
+  void SetRendition(Attribute attribute, std::string& out);
+  void Put(int column, int row, Cell cell, std::string& out);
+
+  TerminalTraits traits_;
+  CellScreen shown_;          // what the terminal shows now
+  bool shown_known_ = false;  // false until the first full paint
+  int pen_ = -1;              // the attribute the terminal writes with, -1 when unknown
+  int at_column_ = 0, at_row_ = 0;  // the terminal's cursor, 0 when unknown
+  int cursor_visible_ = -1;
+};
+
+}  // namespace greetpad

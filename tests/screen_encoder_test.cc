@@ -1,0 +1,105 @@
+// The encoder's bytes, fed to a real terminal emulator, show exactly the
+// cell screen: over random successions of screens, terminal sizes and traits.
+#include "platform/screen_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include "core/random.h"
+#include "platform/cp437.h"
+#include "tests/pty_harness.h"
+
+namespace greetpad {
+namespace {
+
+int AnsiIndex(int pc_colour) {
+  constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return (pc_colour & 8) + kPcToAnsi[pc_colour & 7];
+}
+
+// Changes a few rectangles of the screen: runs of one glyph and attribute,
+// as windows, frames and texts do.
+void Mutate(CellScreen& screen, RandomState& random) {
+  const std::uint8_t glyphs[] = {' ', ' ', 0, 'A', 'z', 0xC9, 0xCD, 0xBA, 0xDB, 0x01, 0x7F, 0x82, 0xFF};
+  const int changes = 1 + RandomBelow(random, 4);
+  for (int i = 0; i < changes; ++i) {
+    const int x1 = 1 + RandomBelow(random, 80), y1 = 1 + RandomBelow(random, 25);
+    const int x2 = x1 + RandomBelow(random, 30), y2 = y1 + RandomBelow(random, 4);
+    const Cell cell{glyphs[RandomBelow(random, sizeof glyphs)], static_cast<Attribute>(RandomBelow(random, 256) & 0x7F)};
+    for (int row = y1; row <= y2; ++row) {
+      for (int column = x1; column <= x2; ++column) screen.Put(column, row, cell);
+    }
+  }
+}
+
+void ExpectShown(const testing::EmulatedScreen& shown, const CellScreen& expected, const TerminalTraits& traits,
+                 const CursorState& cursor) {
+  for (int row = 1; row <= std::min(traits.rows, 25); ++row) {
+    for (int column = 1; column <= std::min(traits.columns, 80); ++column) {
+      const Cell cell = expected.At(column, row);
+      ASSERT_EQ(shown.Glyph(column, row), Cp437Glyph(cell.character)) << column << "," << row;
+      if (traits.monochrome) {
+        EXPECT_EQ(shown.Reverse(column, row), (cell.attribute & 0x70) == 0x70) << column << "," << row;
+        continue;
+      }
+      ASSERT_EQ(shown.Background(column, row), AnsiIndex(cell.attribute >> 4)) << column << "," << row;
+      if (cell.character != ' ' && cell.character != 0) {
+        ASSERT_EQ(shown.Foreground(column, row), AnsiIndex(cell.attribute & 0x0F)) << column << "," << row;
+      }
+    }
+  }
+  if (cursor.column <= traits.columns && cursor.row <= traits.rows) {
+    EXPECT_EQ(shown.CursorColumn(), cursor.column);
+    EXPECT_EQ(shown.CursorRow(), cursor.row);
+  }
+  EXPECT_EQ(shown.CursorVisible(), cursor.visible);
+  EXPECT_EQ(shown.LinesScrolledOff(), 0);
+}
+
+TEST(ScreenEncoder, AnEmulatorShowsExactlyTheScreenFrameAfterFrame) {
+  const TerminalTraits kinds[] = {
+      {25, 80, false, true}, {25, 80, false, false}, {24, 80, false, true},
+      {20, 60, false, true}, {40, 132, false, true}, {25, 80, true, false},
+  };
+  RandomState random{2026};
+  for (const TerminalTraits& traits : kinds) {
+    for (int trial = 0; trial < 20; ++trial) {
+      testing::EmulatedScreen shown(traits.rows, traits.columns);
+      ScreenEncoder encoder(traits);
+      CellScreen screen;
+      for (int frame = 0; frame < 15; ++frame) {
+        Mutate(screen, random);
+        const CursorState cursor{1 + RandomBelow(random, 80), 1 + RandomBelow(random, 25), RandomBelow(random, 2) == 1};
+        std::string bytes;
+        encoder.Encode(screen, cursor, bytes);
+        shown.Feed(bytes);
+        ExpectShown(shown, screen, traits, cursor);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
+TEST(ScreenEncoder, AnUnchangedScreenCostsNothing) {
+  ScreenEncoder encoder(TerminalTraits{});
+  CellScreen screen;
+  screen.Put(5, 5, {'x', 0x1E});
+  std::string first, second;
+  encoder.Encode(screen, {1, 21, true}, first);
+  encoder.Encode(screen, {1, 21, true}, second);
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(second, "");
+}
+
+TEST(ScreenEncoder, OneChangedCellIsOneMoveOneRenditionOneGlyph) {
+  ScreenEncoder encoder(TerminalTraits{});
+  CellScreen screen;
+  std::string bytes;
+  encoder.Encode(screen, {1, 1, false}, bytes);
+  bytes.clear();
+  screen.Put(40, 12, {0xC9, 0x5F});
+  encoder.Encode(screen, {1, 1, false}, bytes);
+  EXPECT_EQ(bytes, "\x1b[12;40H\x1b[97;45m\u2554\x1b[H");
+}
+
+}  // namespace
+}  // namespace greetpad
