@@ -1,7 +1,8 @@
 // Escape sequences of the encoder, all ECMA-48 or VT100/VT220 ones:
 //   CSI row ; column H   cursor position (1-based; a 1 is left out)
 //   CSI n C              cursor forward n columns on the same row
-//   CR LF                to column 1 of the next row (never on the last row)
+//   CR LF                to column 1 of the next row (never on the last row);
+//                        LF alone where the tty itself sends it as CR LF
 //   CSI n X              erase n cells from the cursor, without moving it
 //                        (only where erasing takes the current background)
 //   CSI ... m            rendition: 0 reset, 1 bold, 4 underline, 7 reverse,
@@ -20,8 +21,6 @@ namespace greetpad {
 namespace {
 
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-// Erasing pays from this many blanks on; a shorter run is sent as blanks.
-constexpr int kShortestErase = 8;
 // Unchanged cells up to this many are sent again rather than jumped over.
 constexpr int kLongestResend = 3;
 
@@ -95,7 +94,7 @@ void ScreenEncoder::EncodeRow(const CellScreen& screen, int row, std::string& ou
       continue;
     }
     const int run = BlankRun(screen, column, row);
-    if (run >= kShortestErase) {
+    if (run > 0 && ErasePays(screen, column, run, row)) {
       MoveTo(column, row, out);
       const Cell blank = BlankAs(cell, out);
       Csi(out, run, 'X');
@@ -132,6 +131,21 @@ Cell ScreenEncoder::BlankAs(Cell cell, std::string& out) {
   return cell;
 }
 
+// Erasing leaves the cursor where it was: it pays where the sequence, and the
+// move past the run that the next change on the row then needs, are shorter
+// than the blanks themselves.
+bool ScreenEncoder::ErasePays(const CellScreen& screen, int column, int run, int row) const {
+  const int columns = std::min(traits_.columns, CellScreen::kWidth);
+  int cost = 3 + static_cast<int>(Decimal(run).size());
+  for (int next = column + run; next <= columns; ++next) {
+    if (!Unchanged(screen, next, row)) {
+      cost += static_cast<int>(Forward(run).size());
+      break;
+    }
+  }
+  return cost < run;
+}
+
 void ScreenEncoder::Put(int column, int row, Cell cell, std::string& out) {
   MoveTo(column, row, out);
   if (IsBlank(cell)) {
@@ -158,7 +172,7 @@ void ScreenEncoder::MoveTo(int column, int row, std::string& out) {
     if (along.size() < move.size()) move = along;
   } else if (at_row_ > 0 && row > at_row_ && row <= traits_.rows && row - at_row_ <= 3) {
     std::string down;
-    for (int r = at_row_; r < row; ++r) down += "\r\n";
+    for (int r = at_row_; r < row; ++r) down += traits_.newline_returns ? "\n" : "\r\n";
     if (column > 1) down += Forward(column - 1);
     if (down.size() < move.size()) move = down;
   }

@@ -16,6 +16,7 @@ struct TerminalTraits {
   int columns = CellScreen::kWidth;
   bool monochrome = false;              // renditions instead of colours
   bool erase_keeps_background = false;  // erasing takes the current background (terminfo "bce")
+  bool newline_returns = false;         // the tty sends LF as CR LF (ONLCR), so LF alone will do
 };
 
 class ScreenEncoder {
@@ -30,6 +31,7 @@ class ScreenEncoder {
  private:
   void EncodeRow(const CellScreen& screen, int row, std::string& out);
   int BlankRun(const CellScreen& screen, int column, int row) const;
+  bool ErasePays(const CellScreen& screen, int column, int run, int row) const;
   bool LooksSame(Cell shown, Cell wanted) const;
   bool Unchanged(const CellScreen& screen, int column, int row) const;
   Cell BlankAs(Cell cell, std::string& out);

@@ -97,6 +97,7 @@ TerminalMachine::TerminalMachine() {
   TerminalTraits traits;
   traits.monochrome = NoColorSet() || (description.colours >= 0 && description.colours < 8);
   traits.erase_keeps_background = description.erase_keeps_background;
+  traits.newline_returns = modes_taken_ && (saved_.c_oflag & OPOST) && (saved_.c_oflag & ONLCR);
   winsize size{};
   if (ioctl(tty_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     traits.rows = size.ws_row;

@@ -22,7 +22,8 @@ struct ScreenCallbacks {
       for (int column = rect.start_col; column < rect.end_col; ++column) {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen->screen_, VTermPos{row, column}, &cell);
-        const std::uint64_t key = static_cast<std::uint64_t>(cell.chars[0]) << 32 |
+        const std::uint32_t glyph = cell.chars[0] == 0 ? ' ' : cell.chars[0];  // an erased cell is a blank
+        const std::uint64_t key = static_cast<std::uint64_t>(glyph) << 32 |
                                   static_cast<std::uint64_t>(cell.fg.indexed.idx) << 24 |
                                   static_cast<std::uint64_t>(cell.bg.indexed.idx) << 16 |
                                   (cell.fg.type & 0x0F) << 12 | (cell.bg.type & 0x0F) << 8 |
@@ -220,7 +221,8 @@ PtyResult RunInPty(const std::string& program, const PtyOptions& options) {
   int status = 0;
   for (;;) {
     pollfd ready[2] = {{master, POLLIN, 0}, {pipe_ends[0], POLLIN, 0}};
-    poll(ready, pipe_ends[0] >= 0 ? 2 : 1, 2);
+    const timespec tick{0, 200 * 1000};  // a fine tick, so the end of a run is seen at once
+    ppoll(ready, pipe_ends[0] >= 0 ? 2 : 1, &tick, nullptr);
     ReadAvailable(master, result.terminal_bytes);
     if (pipe_ends[0] >= 0) ReadAvailable(pipe_ends[0], result.standard_output);
     const long elapsed_ms = Since(start) / 1000;

@@ -31,6 +31,13 @@ void Mutate(CellScreen& screen, RandomState& random) {
   }
 }
 
+// What a tty with ONLCR makes of the bytes: every LF goes out as CR LF.
+std::string AsTtySends(const std::string& bytes) {
+  std::string sent;
+  for (char c : bytes) sent += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return sent;
+}
+
 void ExpectShown(const testing::EmulatedScreen& shown, const CellScreen& expected, const TerminalTraits& traits,
                  const CursorState& cursor) {
   for (int row = 1; row <= std::min(traits.rows, 25); ++row) {
@@ -56,9 +63,11 @@ void ExpectShown(const testing::EmulatedScreen& shown, const CellScreen& expecte
 }
 
 TEST(ScreenEncoder, AnEmulatorShowsExactlyTheScreenFrameAfterFrame) {
+  // The emulator takes bytes as they are, so LF alone is tried only where
+  // the test turns it into CR LF as the tty would.
   const TerminalTraits kinds[] = {
-      {25, 80, false, true}, {25, 80, false, false}, {24, 80, false, true},
-      {20, 60, false, true}, {40, 132, false, true}, {25, 80, true, false},
+      {25, 80, false, true, false}, {25, 80, false, false, false}, {24, 80, false, true, true},
+      {20, 60, false, true, false}, {40, 132, false, true, true},  {25, 80, true, false, true},
   };
   RandomState random{2026};
   for (const TerminalTraits& traits : kinds) {
@@ -71,6 +80,7 @@ TEST(ScreenEncoder, AnEmulatorShowsExactlyTheScreenFrameAfterFrame) {
         const CursorState cursor{1 + RandomBelow(random, 80), 1 + RandomBelow(random, 25), RandomBelow(random, 2) == 1};
         std::string bytes;
         encoder.Encode(screen, cursor, bytes);
+        if (traits.newline_returns) bytes = AsTtySends(bytes);
         shown.Feed(bytes);
         ExpectShown(shown, screen, traits, cursor);
         if (::testing::Test::HasFailure()) return;
