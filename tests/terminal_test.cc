@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <set>
@@ -298,6 +299,26 @@ TEST(Terminal, AMonochromeDisplayUsesRenditionsNotColours) {
   EXPECT_TRUE(run.screen->Reverse(1, 1));    // 112: black on light grey
   EXPECT_TRUE(run.screen->Reverse(25, 4));
   EXPECT_FALSE(run.screen->Reverse(30, 12));  // the daily-text window: 7, plain
+}
+
+}  // namespace
+}  // namespace greetpad::testing
+
+namespace greetpad::testing {
+namespace {
+
+// Run by the install test on the program the package installed.
+TEST(Installed, ProgramRunsUnderAPty) {
+  const char* program = std::getenv("GREETPAD_INSTALLED_PROGRAM");
+  const char* data = std::getenv("GREETPAD_INSTALLED_DATA");
+  if (program == nullptr || data == nullptr) GTEST_SKIP() << "run by the install test only";
+  PtyOptions options;
+  options.directory = data;
+  const PtyResult run = RunInPty(program, options);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(ScreenHas(*run.screen, "ACME LUMBER AND PLUMBING COMPANY"));
+  EXPECT_TRUE(ScreenHas(*run.screen, " Attention all users... "));
+  ExpectCleanEnd(run);
 }
 
 }  // namespace
