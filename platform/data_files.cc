@@ -88,4 +88,10 @@ std::unique_ptr<ByteSource> OpenDataFile(std::string_view name, int& error) {
   return std::make_unique<FileSource>(fd);
 }
 
+std::unique_ptr<ByteSource> OpenPath(std::string_view path, int& error) {
+  const int fd = OpenPlainFile(std::string(path), error);
+  if (fd < 0) return nullptr;
+  return std::make_unique<FileSource>(fd);
+}
+
 }  // namespace greetpad

@@ -14,4 +14,7 @@ namespace greetpad {
 // one that cannot be read or is a directory).
 std::unique_ptr<ByteSource> OpenDataFile(std::string_view name, int& error);
 
+// Opens exactly the given path for reading, with the same error numbers.
+std::unique_ptr<ByteSource> OpenPath(std::string_view path, int& error);
+
 }  // namespace greetpad

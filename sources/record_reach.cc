@@ -53,15 +53,30 @@ RecordFileShape::Outcome RecordFileShape::Attempt(std::size_t start, std::uint16
     if (last_skipped >= last_line) return {Outcome::kMoveOn, start + kAttemptLines};
     first_item = last_skipped + 1;
   }
-  const std::size_t separator = FirstAtOrAfter(starts_with_dash_, first_item);
-  if (separator == kNone) return unfinished();
-  if (separator >= last_line) return {Outcome::kMoveOn, start + kAttemptLines};
-  const std::size_t terminator = FirstAtOrAfter(starts_with_star_, separator + 1);
-  if (terminator == kNone) return unfinished();
-  if (terminator >= last_line) return {Outcome::kMoveOn, start + kAttemptLines};
-  const std::size_t items = separator - first_item, authors = terminator - separator;
-  const bool fits = items + authors <= kMostLines && !AnyWithin(trims_to_star_, first_item, separator);
-  return {fits ? Outcome::kShown : Outcome::kMoveOn, terminator + 1};
+  const RecordRead read = ReadRecordAt(first_item);
+  if (read.separator == kNone) return unfinished();
+  if (read.separator >= last_line) return {Outcome::kMoveOn, start + kAttemptLines};
+  if (read.terminator == kNone) return unfinished();
+  if (read.terminator >= last_line) return {Outcome::kMoveOn, start + kAttemptLines};
+  return {read.kind == RecordRead::kFits ? Outcome::kShown : Outcome::kMoveOn, read.terminator + 1};
+}
+
+RecordFileShape::RecordRead RecordFileShape::ReadRecordAt(std::size_t start) const {
+  RecordRead read{RecordRead::kNoSeparator};
+  read.separator = FirstAtOrAfter(starts_with_dash_, start);
+  if (read.separator == kNone) return read;
+  read.kind = RecordRead::kNoTerminator;
+  read.terminator = FirstAtOrAfter(starts_with_star_, read.separator + 1);
+  if (read.terminator == kNone) return read;
+  read.lines = read.terminator - start;
+  if (read.lines > kMostLines) {
+    read.kind = RecordRead::kTooLong;
+  } else if (AnyWithin(trims_to_star_, start, read.separator)) {
+    read.kind = RecordRead::kStarItem;
+  } else {
+    read.kind = RecordRead::kFits;
+  }
+  return read;
 }
 
 // Explores, breadth first, every attempt start reachable from the file's

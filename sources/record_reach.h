@@ -35,6 +35,19 @@ class RecordFileShape {
   // no draw can ever show one.
   std::optional<std::vector<std::uint16_t>> PathToShownRecord(std::uint16_t count) const;
 
+  static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+  // What reading a record from line `start` on finds, as the draw reads it
+  // (without an attempt's line limit).
+  struct RecordRead {
+    enum Kind { kFits, kTooLong, kStarItem, kNoSeparator, kNoTerminator } kind;
+    std::size_t separator = kNoLine;   // the first line beginning with "-"
+    std::size_t terminator = kNoLine;  // the first line after it beginning with "*"
+    std::size_t lines = 0;             // item and author lines, the terminator not counted
+  };
+  RecordRead ReadRecordAt(std::size_t start) const;
+  // The lines that are exactly "*": the ends of records as skipping counts them.
+  const std::vector<std::size_t>& ExactStars() const { return exact_star_; }
+
  private:
   struct Outcome {
     enum Kind { kShown, kMoveOn, kEndOfFile } kind;

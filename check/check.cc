@@ -1,0 +1,403 @@
+#include "check/check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "platform/console.h"
+#include "platform/text_file.h"
+#include "sources/dated_file.h"
+#include "sources/record_file.h"
+#include "sources/record_reach.h"
+
+namespace greetpad {
+namespace {
+
+constexpr std::size_t kLongestReadLine = 255;
+constexpr char kCtrlZ = '\x1A';
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string Plural(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// What only the raw bytes tell: the kinds of line end, a Ctrl-Z before the
+// physical end, lines too long to be read whole. Lines are counted as the
+// reader counts them: each CR (with a LF right after it) ends one.
+struct ByteFacts {
+  std::size_t cr_lf = 0, lone_cr = 0, lone_lf = 0;
+  std::size_t first_lone_lf_line = 0;
+  std::size_t ctrl_z_line = 0, bytes_after_ctrl_z = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> long_lines;  // line, length
+};
+
+class ByteScanner {
+ public:
+  void Scan(const char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) Take(bytes[i]);
+  }
+  ByteFacts Finish() {
+    if (after_cr_) ++facts_.lone_cr;
+    NoteLength();
+    return facts_;
+  }
+
+ private:
+  void Take(char c) {
+    if (stopped_) {
+      ++facts_.bytes_after_ctrl_z;
+      return;
+    }
+    if (after_cr_) {
+      after_cr_ = false;
+      if (c == '\n') {
+        ++facts_.cr_lf;
+        return;
+      }
+      ++facts_.lone_cr;
+    }
+    if (c == kCtrlZ) {
+      stopped_ = true;
+      facts_.ctrl_z_line = line_;
+      NoteLength();
+    } else if (c == '\r') {
+      after_cr_ = true;
+      NoteLength();
+      ++line_;
+      length_ = 0;
+    } else {
+      if (c == '\n' && facts_.lone_lf++ == 0) facts_.first_lone_lf_line = line_;
+      ++length_;
+    }
+  }
+  void NoteLength() {
+    if (length_ > kLongestReadLine) facts_.long_lines.push_back({line_, length_});
+    length_ = 0;
+  }
+
+  ByteFacts facts_;
+  std::size_t line_ = 1, length_ = 0;
+  bool after_cr_ = false, stopped_ = false;
+};
+
+// Reads every line with the programs' reader; false when the file cannot
+// be read, with the error number in the report.
+bool ReadLines(Machine& machine, std::string_view name, FileReport& report,
+               const std::function<void(std::size_t, const Text&)>& take) {
+  Console console(machine);
+  try {
+    TextFile file(console);
+    file.Open(name);
+    Text line;
+    for (std::size_t number = 1; !file.AtEnd(); ++number) {
+      file.ReadLine(line);
+      take(number, line);
+    }
+    file.Close();
+  } catch (const ProgramHalt& halt) {
+    report.read_error = halt.status;
+    return false;
+  }
+  return true;
+}
+
+bool ScanBytes(Machine& machine, std::string_view name, FileReport& report, ByteFacts& facts) {
+  int error = 0;
+  std::unique_ptr<ByteSource> source = machine.OpenForReading(name, error);
+  if (!source) {
+    report.read_error = error;
+    return false;
+  }
+  ByteScanner scanner;
+  std::vector<char> block(64 * 1024);
+  for (long count; (count = source->Read(block.data(), block.size())) != 0;) {
+    if (count < 0) {
+      report.read_error = static_cast<int>(-count);
+      return false;
+    }
+    scanner.Scan(block.data(), static_cast<std::size_t>(count));
+  }
+  facts = scanner.Finish();
+  return true;
+}
+
+void Add(FileReport& report, std::size_t line, Severity severity, std::string message) {
+  report.findings.push_back({line, severity, std::move(message)});
+}
+
+void ReportBytes(const ByteFacts& facts, FileReport& report) {
+  if (facts.lone_lf > 0 && facts.cr_lf + facts.lone_cr == 0) {
+    Add(report, 0, Severity::kError,
+        "lines end with LF alone: the programs end a line only at CR, so the file reads as one line; "
+        "save it with CR LF line ends");
+  } else if (facts.lone_lf > 0) {
+    Add(report, facts.first_lone_lf_line, Severity::kWarning,
+        Plural(facts.lone_lf, "LF without a CR before it stays", "LFs without a CR before them stay") +
+            " inside the line as an ordinary character (first here)");
+  }
+  if (facts.lone_cr > 0 && facts.cr_lf > 0) {
+    Add(report, 0, Severity::kNote, "line ends are mixed: " + std::to_string(facts.cr_lf) + " CR LF and " +
+                                        std::to_string(facts.lone_cr) + " CR alone (both end a line)");
+  }
+  if (facts.bytes_after_ctrl_z > 0) {
+    Add(report, facts.ctrl_z_line, Severity::kWarning,
+        "Ctrl-Z ends the file here: the " + Plural(facts.bytes_after_ctrl_z, "byte", "bytes") +
+            " after it are never read");
+  }
+  for (const auto& [line, length] : facts.long_lines) {
+    Add(report, line, Severity::kWarning,
+        "line of " + std::to_string(length) + " characters: only the first 255 are read");
+  }
+}
+
+// Record files ------------------------------------------------------------
+
+struct RecordLines {
+  std::size_t count = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> over_limit;  // line from 1, length
+};
+
+std::string NeverShownReason(const RecordFileShape::RecordRead& read) {
+  switch (read.kind) {
+    case RecordFileShape::RecordRead::kTooLong:
+      return "has " + std::to_string(read.lines) + " lines; at most six are shown, so it is never shown";
+    case RecordFileShape::RecordRead::kStarItem:
+      return "has an item line \"*\" (a record without a separator line runs into the next), so it is never shown";
+    case RecordFileShape::RecordRead::kNoSeparator:
+      return "has no separator line beginning with \"-\", so it is never shown";
+    default:
+      return "";
+  }
+}
+
+void ReportCuts(const RecordLines& lines, std::size_t first, std::size_t separator, std::size_t limit,
+                FileReport& report) {
+  for (const auto& [line, length] : lines.over_limit) {
+    if (line - 1 >= first && line - 1 <= separator) {
+      Add(report, line, Severity::kWarning,
+          "line of " + std::to_string(length) + " characters is cut to " + std::to_string(limit));
+    }
+  }
+}
+
+void ReportRecords(const RecordFileShape& shape, const RecordLines& lines, const VariantProfile& profile,
+                   FileReport& report) {
+  const std::vector<std::size_t>& ends = shape.ExactStars();
+  std::size_t start = 0;
+  for (std::size_t number = 1; number <= ends.size(); ++number) {
+    const RecordFileShape::RecordRead read = shape.ReadRecordAt(start);
+    const std::string record = "record " + std::to_string(number) + " (lines " + std::to_string(start + 1) + "-" +
+                               std::to_string(ends[number - 1] + 1) + ") ";
+    if (read.kind == RecordFileShape::RecordRead::kFits) {
+      ReportCuts(lines, start, read.separator, profile.ItemLineLimit, report);
+    } else {
+      Add(report, start + 1, Severity::kError, record + NeverShownReason(read));
+    }
+    if (read.terminator != RecordFileShape::kNoLine && read.terminator < ends[number - 1] &&
+        read.kind != RecordFileShape::RecordRead::kStarItem) {
+      Add(report, read.terminator + 1, Severity::kWarning,
+          "this line begins with \"*\" and ends " + record +
+              "when it is read, but skipping counts only lines that are exactly \"*\": the draw counts it "
+              "and the record after it as one");
+    }
+    start = ends[number - 1] + 1;
+  }
+  if (start < shape.LineCount()) {
+    Add(report, start + 1, Severity::kError,
+        "the last record has no terminator line \"*\": the end of the file comes first, so it is never shown");
+  }
+}
+
+void ReportReach(std::size_t records, const VariantProfile& profile, FileReport& report) {
+  const std::size_t count = profile.NOQUOTES, halved = count / 2;
+  report.facts = Plural(records, "record", "records") + ", configured count " + std::to_string(count);
+  if (records > count) {
+    Add(report, 0, Severity::kNote,
+        "a first draw reaches records 1 to " + std::to_string(count) + "; records " + std::to_string(count + 1) +
+            " to " + std::to_string(records) + " come within reach only after a rejected record or an end of the file");
+  } else if (records < count && records > 0) {
+    Add(report, 0, Severity::kNote,
+        "the file holds fewer records than the configured " + std::to_string(count) +
+            ": a draw past its end reads it again from the start with the count halved to " + std::to_string(halved));
+  }
+}
+
+void CheckRecordFile(Machine& machine, std::string_view name, const VariantProfile& profile, FileReport& report) {
+  RecordFileShape shape(profile.ItemLineLimit);
+  RecordLines lines;
+  const bool read = ReadLines(machine, name, report, [&](std::size_t number, const Text& line) {
+    shape.AddLine(line);
+    lines.count = number;
+    if (line.Length() > profile.ItemLineLimit) lines.over_limit.push_back({number, line.Length()});
+  });
+  if (!read) return;
+  ReportRecords(shape, lines, profile, report);
+  ReportReach(shape.ExactStars().size(), profile, report);
+  if (!shape.CanShowRecord(profile.NOQUOTES, profile.NOQUOTES / 2)) {
+    Add(report, 0, Severity::kError,
+        "no record can ever be shown: " + std::string(profile.ProgramName) + " stops with status " +
+            std::to_string(kNoRecordStatus));
+  }
+}
+
+// Dated files ---------------------------------------------------------------
+
+constexpr int kDaysInMonth[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// Month and day as "MMDD"; 0 when the text is not one.
+int DateOf(std::string_view text) {
+  if (text.size() < 4 || !std::all_of(text.begin(), text.begin() + 4, [](char c) { return c >= '0' && c <= '9'; })) {
+    return 0;
+  }
+  const int month = (text[0] - '0') * 10 + (text[1] - '0'), day = (text[2] - '0') * 10 + (text[3] - '0');
+  return month >= 1 && month <= 12 && day >= 1 && day <= kDaysInMonth[month] ? month * 100 + day : 0;
+}
+
+std::string DayName(int date) {
+  const char digits[] = {char('0' + date / 1000), char('0' + date / 100 % 10), '-', char('0' + date / 10 % 10),
+                         char('0' + date % 10)};
+  return std::string(digits, 5);
+}
+
+std::string MissingDays(const std::map<int, std::vector<std::size_t>>& days, std::size_t& missing) {
+  std::string ranges;
+  int run_start = 0, previous = 0;
+  const auto close_run = [&] {
+    if (run_start == 0) return;
+    if (!ranges.empty()) ranges += ", ";
+    ranges += DayName(run_start) + (previous != run_start ? " to " + DayName(previous) : "");
+    run_start = 0;
+  };
+  for (int month = 1; month <= 12; ++month) {
+    for (int day = 1; day <= kDaysInMonth[month]; ++day) {
+      const int date = month * 100 + day;
+      if (days.count(date)) {
+        close_run();
+        continue;
+      }
+      ++missing;
+      if (run_start == 0) run_start = date;
+      previous = date;
+    }
+  }
+  close_run();
+  return ranges;
+}
+
+void CheckDatedFile(Machine& machine, std::string_view name, const VariantProfile& profile, FileReport& report) {
+  std::map<int, std::vector<std::size_t>> days;
+  std::size_t lines = 0;
+  const bool read = ReadLines(machine, name, report, [&](std::size_t number, const Text& line) {
+    lines = number;
+    const int date = DateOf(line);
+    if (date == 0) {
+      Add(report, number, Severity::kWarning,
+          "\"" + std::string(line.View().substr(0, 4)) + "\" is not a month and day as four digits: this line never shows");
+      return;
+    }
+    std::vector<std::size_t>& entries = days[date];
+    entries.push_back(number);
+    if (entries.size() == kMostDatedLines + 1) {
+      Add(report, number, Severity::kWarning,
+          "a seventh entry for " + DayName(date) + ": only the first six of a day are shown (lines " +
+              std::to_string(entries.front()) + " to " + std::to_string(entries[kMostDatedLines - 1]) + ")");
+    } else if (entries.size() > kMostDatedLines + 1) {
+      Add(report, number, Severity::kWarning, "entry " + std::to_string(entries.size()) + " for " + DayName(date) + " is never shown");
+    }
+    Text text = line;
+    text.DropFront(5);
+    const std::size_t length = TRIMTRAIL(text).Length();
+    if (length > profile.ItemLineLimit) {
+      Add(report, number, Severity::kWarning,
+          "text of " + std::to_string(length) + " characters is cut to " + std::to_string(profile.ItemLineLimit));
+    }
+    if (date == 229) Add(report, number, Severity::kNote, "shown only on the 29th of February, in leap years");
+  });
+  if (!read) return;
+  std::size_t missing = 0;
+  const std::string ranges = MissingDays(days, missing);
+  report.facts = Plural(lines, "line", "lines") + ", entries for " + std::to_string(366 - missing) + " of 366 days";
+  if (days.empty()) {
+    Add(report, 0, Severity::kError, "no line carries a month and day: nothing is ever shown");
+  } else if (missing > 0) {
+    Add(report, 0, Severity::kNote,
+        "no entries for " + Plural(missing, "day", "days") + " (the window is shown empty): " + ranges);
+  }
+}
+
+const char* SeverityName(Severity severity) {
+  switch (severity) {
+    case Severity::kError: return "error";
+    case Severity::kWarning: return "warning";
+    default: return "note";
+  }
+}
+
+}  // namespace
+
+int FileReport::Count(Severity severity) const {
+  return static_cast<int>(std::count_if(findings.begin(), findings.end(),
+                                        [&](const Finding& finding) { return finding.severity == severity; }));
+}
+
+const VariantProfile* ProfileForFileName(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  for (const VariantProfile* profile : kAllProfiles) {
+    if (!profile->DataFileName.empty() && SameIgnoringCase(base, profile->DataFileName)) return profile;
+  }
+  return nullptr;
+}
+
+const VariantProfile* ProfileNamed(std::string_view name) {
+  for (const VariantProfile* profile : kAllProfiles) {
+    if (profile->DataFileName.empty()) continue;
+    const std::string_view full = profile->ProgramName;
+    if (name == full || name == full.substr(std::string_view("greetpad-").size())) return profile;
+  }
+  return nullptr;
+}
+
+FileReport CheckFile(Machine& machine, std::string_view name, const VariantProfile& profile) {
+  FileReport report;
+  report.file = name;
+  report.profile = &profile;
+  ByteFacts facts;
+  if (!ScanBytes(machine, name, report, facts)) return report;
+  ReportBytes(facts, report);
+  if (profile.SourceKind == DailySource::RecordFile) {
+    CheckRecordFile(machine, name, profile, report);
+  } else {
+    CheckDatedFile(machine, name, profile, report);
+  }
+  std::stable_sort(report.findings.begin(), report.findings.end(),
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  return report;
+}
+
+std::string FormatReport(const FileReport& report) {
+  std::string text;
+  if (report.read_error != 0) {
+    return report.file + ": error: cannot be read (run-time error " + std::to_string(report.read_error) + ")\n";
+  }
+  for (const Finding& finding : report.findings) {
+    text += report.file + ":";
+    if (finding.line > 0) text += std::to_string(finding.line) + ":";
+    text += std::string(" ") + SeverityName(finding.severity) + ": " + finding.message + "\n";
+  }
+  const bool record = report.profile->SourceKind == DailySource::RecordFile;
+  text += report.file + ": " + Plural(report.Count(Severity::kError), "error", "errors") + ", " +
+          Plural(report.Count(Severity::kWarning), "warning", "warnings") + ", " +
+          Plural(report.Count(Severity::kNote), "note", "notes") + " (" + (record ? "record" : "dated") +
+          " file of " + std::string(report.profile->ProgramName) + ": " + report.facts + ")\n";
+  return text;
+}
+
+}  // namespace greetpad

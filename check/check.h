@@ -1,0 +1,48 @@
+// greetpad-check: what the programs will make of a data file, told at once.
+//
+// It reads with the programs' own reader and applies their own rules, so
+// each finding is what a login will show (or never show).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/profile.h"
+#include "platform/machine.h"
+
+namespace greetpad {
+
+enum class Severity { kError, kWarning, kNote };
+
+struct Finding {
+  std::size_t line;  // from 1; 0 for the file as a whole
+  Severity severity;
+  std::string message;
+};
+
+struct FileReport {
+  std::string file;
+  const VariantProfile* profile = nullptr;
+  int read_error = 0;  // the run time's error number when the file cannot be read
+  std::vector<Finding> findings;
+  std::string facts;   // for the summary line, such as "5 records"
+
+  int Count(Severity severity) const;
+};
+
+// The program whose file this is, by the file's name in any letter case;
+// null for another name.
+const VariantProfile* ProfileForFileName(std::string_view path);
+// A program by its name, with or without "greetpad-"; null when unknown or
+// when it reads no file.
+const VariantProfile* ProfileNamed(std::string_view name);
+
+// Checks the file that `machine` opens under `name`, as `profile` reads it.
+FileReport CheckFile(Machine& machine, std::string_view name, const VariantProfile& profile);
+
+// One line per finding, "FILE:LINE: severity: message", then a summary line.
+std::string FormatReport(const FileReport& report);
+
+}  // namespace greetpad
