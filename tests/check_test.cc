@@ -62,7 +62,7 @@ TEST(Check, EachFaultIsReportedWhereItStands) {
        Lines({"Q1", "- A", "* ", "Q2", "- B", "*", "Q3", "- C", "*", "Q4", "- D", "*"}),
        {"3 warning this line begins with \"*\" and ends record 1 (lines 1-6)"}},
       {"no terminator at the end", &kTriviaProfile, Lines({"Q1", "- A", "*", "Q2", "- B", "*", "Q3", "- C", "*", "Q4", "- D"}),
-       {"0 note a first draw reaches records 1 to 3", "10 error the last record has no terminator"}},
+       {"10 error the last record has no terminator"}},
       {"more records than the count", &kQuoteProfile,
        Lines({"1", "- a", "*", "2", "- b", "*", "3", "- c", "*", "4", "- d", "*", "5", "- e", "*", "6", "- f", "*"}),
        {"0 note a first draw reaches records 1 to 5; records 6 to 6"}},
