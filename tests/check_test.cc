@@ -86,7 +86,7 @@ TEST(Check, EachFaultIsReportedWhereItStands) {
        {"0 note no entries for 364 days", "8 warning a seventh entry for 12-25: only the first six of a day are shown (lines 1 to 7)",
         "9 warning entry 8 for 12-25 is never shown"}},
       {"dated: a cut text, a leap day", &kEventsProfile, Lines({"0704 " + std::string(80, 'y') + " \t", "0229 leap"}),
-       {"0 note no entries for 364 days: 01-01 to 02-28, 03-01 to 07-03, 07-05 to 12-31",
+       {"0 note no entries for 364 days (the window is shown empty): 01-01 to 02-28, 03-01 to 07-03, 07-05 to 12-31",
         "1 warning text of 80 characters is cut to 72", "2 note shown only on the 29th of February"}},
       {"dated: nothing dated", &kEventsProfile, Lines({"hello"}),
        {"0 error no line carries a month and day", "1 warning \"hell\" is not a month and day"}},
