@@ -266,7 +266,13 @@ std::string DayName(int date) {
   return std::string(digits, 5);
 }
 
-std::string MissingDays(const std::map<int, std::vector<std::size_t>>& days, std::size_t& missing) {
+// The entries of one day: how many, and the lines of the six that show.
+struct DayEntries {
+  std::size_t count = 0;
+  std::vector<std::size_t> shown_lines;
+};
+
+std::string MissingDays(const std::map<int, DayEntries>& days, std::size_t& missing) {
   std::string ranges;
   int run_start = 0, previous = 0;
   const auto close_run = [&] {
@@ -292,7 +298,7 @@ std::string MissingDays(const std::map<int, std::vector<std::size_t>>& days, std
 }
 
 void CheckDatedFile(Machine& machine, std::string_view name, const VariantProfile& profile, FileReport& report) {
-  std::map<int, std::vector<std::size_t>> days;
+  std::map<int, DayEntries> days;
   std::size_t lines = 0;
   const bool read = ReadLines(machine, name, report, [&](std::size_t number, const Text& line) {
     lines = number;
@@ -302,14 +308,15 @@ void CheckDatedFile(Machine& machine, std::string_view name, const VariantProfil
           "\"" + std::string(line.View().substr(0, 4)) + "\" is not a month and day as four digits: this line never shows");
       return;
     }
-    std::vector<std::size_t>& entries = days[date];
-    entries.push_back(number);
-    if (entries.size() == kMostDatedLines + 1) {
+    DayEntries& entries = days[date];
+    if (++entries.count <= kMostDatedLines) entries.shown_lines.push_back(number);
+    if (entries.count == kMostDatedLines + 1) {
       Add(report, number, Severity::kWarning,
           "a seventh entry for " + DayName(date) + ": only the first six of a day are shown (lines " +
-              std::to_string(entries.front()) + " to " + std::to_string(entries[kMostDatedLines - 1]) + ")");
-    } else if (entries.size() > kMostDatedLines + 1) {
-      Add(report, number, Severity::kWarning, "entry " + std::to_string(entries.size()) + " for " + DayName(date) + " is never shown");
+              std::to_string(entries.shown_lines.front()) + " to " + std::to_string(entries.shown_lines.back()) + ")");
+    } else if (entries.count > kMostDatedLines + 1) {
+      Add(report, number, Severity::kWarning,
+          "entry " + std::to_string(entries.count) + " for " + DayName(date) + " is never shown");
     }
     Text text = line;
     text.DropFront(5);

@@ -13,6 +13,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 programs="trivia bibleq verse birthday events notice quote"
 expected=$(
   for p in $programs; do echo "bin/greetpad-$p"; echo "share/man/man1/greetpad-$p.1"; done
+  echo bin/greetpad-check; echo share/man/man1/greetpad-check.1
   echo share/man/man7/greetpad.7
   for f in BIBLE BIRTHDAY EVENTS QUOTES TRIVIA VERSES; do echo "share/greetpad/$f.TXT"; done
   echo share/greetpad/greetpad.sh
@@ -21,7 +22,8 @@ expected=$(
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 installed=$(cd "$scratch/prefix" && find . -type f | sed 's|^\./||' | sort)
 diff <(echo "$expected" | sort) <(echo "$installed") || fail "installed files differ from the list"
-for p in $programs; do [ -x "$scratch/prefix/bin/greetpad-$p" ] || fail "greetpad-$p is not executable"; done
+for p in $programs check; do [ -x "$scratch/prefix/bin/greetpad-$p" ] || fail "greetpad-$p is not executable"; done
+"$scratch/prefix/bin/greetpad-check" "$scratch"/prefix/share/greetpad/*.TXT >/dev/null || fail "the installed samples do not check clean"
 
 for page in "$source"/man/*.1 "$source"/man/*.7; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
