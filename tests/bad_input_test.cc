@@ -89,9 +89,19 @@ TEST(BadInput, EachFileHasItsDocumentedOutcome) {
     options.directory = NewDirectory();
     c.prepare(options.directory);
     options.stdout_to_pipe = true;
-    if (c.needs_other_user && geteuid() == 0) options.user_id = kNobody;  // root reads every file
+    std::string program = ProgramPath(c.program);
+    if (c.needs_other_user && geteuid() == 0) {
+      // Root reads every file: run as nobody, from a copy that nobody may
+      // run wherever the build tree lies.
+      options.user_id = kNobody;
+      const std::string copy = options.directory + "/" + c.program;
+      std::ifstream from(program, std::ios::binary);
+      std::ofstream(copy, std::ios::binary) << from.rdbuf();
+      chmod(copy.c_str(), 0755);
+      program = copy;
+    }
     options.timeout_milliseconds = 10000;
-    const PtyResult run = RunInPty(ProgramPath(c.program), options);
+    const PtyResult run = RunInPty(program, options);
     EXPECT_FALSE(run.timed_out) << c.name;
     EXPECT_EQ(run.exit_status, c.status) << c.name;
     EXPECT_EQ(run.standard_output.rfind(c.output, 0), 0u) << c.name << ": " << run.standard_output;
