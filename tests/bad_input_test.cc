@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/memory_machine.h"
 #include "tests/pty_harness.h"
+#include "tests/support.h"
 
 namespace greetpad::testing {
 namespace {
@@ -119,11 +120,7 @@ TEST(BadInput, EachFileHasItsDocumentedOutcome) {
 // Ctrl-Z, which ends the file) is shown as its code page 437 glyph, and the
 // rest of the screen is what the in-memory run shows.
 TEST(BadInput, EveryByteInsideAShownLineAppearsAsItsGlyph) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char today[8];
-  std::strftime(today, sizeof today, "%m%d", &local);
+  const std::string today = TodayMmdd();
   std::string bytes;
   std::vector<std::string> texts;
   std::string text;
@@ -145,7 +142,7 @@ TEST(BadInput, EveryByteInsideAShownLineAppearsAsItsGlyph) {
   ASSERT_EQ(run.exit_status, 0);
 
   MemoryMachine machine;
-  machine.SetDate({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
+  machine.SetDate({2026, std::stoi(today.substr(0, 2)), std::stoi(today.substr(2, 2))});  // only month and day match
   machine.AddFile("EVENTS.TXT", bytes);
   RunSequence(kEventsProfile, machine);
   const CellScreen& expected = machine.ShownScreen();

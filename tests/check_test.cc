@@ -9,15 +9,12 @@
 #include "core/random.h"
 #include "platform/memory_machine.h"
 #include "sources/record_file.h"
+#include "tests/support.h"
 
 namespace greetpad {
 namespace {
 
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
+using testing::Lines;
 
 FileReport Check(const std::string& bytes, const VariantProfile& profile) {
   MemoryMachine machine;
@@ -158,19 +155,8 @@ TEST(Check, SaysNothingCanBeShownExactlyWhenTheDrawStops) {
     const FileReport report = Check(bytes, profile);
     bool says_none = false;
     for (const Finding& finding : report.findings) says_none |= finding.message.rfind("no record can ever be shown", 0) == 0;
-    MemoryMachine machine;
-    machine.AddFile(std::string(profile.DataFileName), bytes);
-    machine.SetClock({7, RandomBelow(random, 60), RandomBelow(random, 60), RandomBelow(random, 100)});
-    Console console(machine);
-    RunState run;
-    run.random.S = random.S;
-    DailyText text;
-    int status = 0;
-    try {
-      DrawRecord(console, profile, run, text);
-    } catch (const ProgramHalt& halt) {
-      status = halt.status;
-    }
+    const TimeOfDay clock{7, RandomBelow(random, 60), RandomBelow(random, 60), RandomBelow(random, 100)};
+    const int status = testing::DrawFrom(profile, bytes, clock, random.S).status;
     if (says_none) EXPECT_EQ(status, kNoRecordStatus) << bytes;
     // The first draw may still show a record that later draws cannot reach.
     if (status == kNoRecordStatus) EXPECT_TRUE(says_none || report.Count(Severity::kError) > 0) << bytes;

@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "platform/memory_machine.h"
+#include "tests/support.h"
 
 namespace greetpad {
 namespace {
 
-// CR LF line ends, as the files are written.
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
+using testing::Lines;
 
 // A generator state whose next draws below `n` give the numbers wanted (1-based).
 std::uint32_t StateDrawing(std::uint16_t n, std::vector<std::uint16_t> numbers) {

@@ -7,6 +7,7 @@
 
 #include "platform/memory_machine.h"
 #include "sources/record_file.h"
+#include "tests/support.h"
 
 namespace greetpad {
 namespace {
@@ -61,19 +62,8 @@ TEST(RecordReach, TheDrawAgreesWithTheAnalysis) {
       bytes += std::string(line) + "\r\n";
       shape.AddLine(line);
     }
-    MemoryMachine machine;
-    machine.SetClock({10, RandomBelow(random, 60), RandomBelow(random, 60), RandomBelow(random, 100)});
-    machine.AddFile(std::string(profile.DataFileName), bytes);
-    Console console(machine);
-    RunState run;
-    run.random.S = random.S;
-    DailyText text;
-    int status = 0;
-    try {
-      DrawRecord(console, profile, run, text);
-    } catch (const ProgramHalt& halt) {
-      status = halt.status;
-    }
+    const TimeOfDay clock{10, RandomBelow(random, 60), RandomBelow(random, 60), RandomBelow(random, 100)};
+    const auto [status, text] = testing::DrawFrom(profile, bytes, clock, random.S);
     const std::uint16_t halved = profile.NOQUOTES / 2;
     if (status == kNoRecordStatus) {
       EXPECT_FALSE(shape.CanShowRecord(halved, halved)) << bytes;

@@ -15,6 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/memory_machine.h"
 #include "tests/pty_harness.h"
+#include "tests/support.h"
 
 namespace greetpad::testing {
 namespace {
@@ -135,7 +136,10 @@ TEST(Terminal, QuoteOnAOneRecordFile) {
   ExpectSameScreen(*run.screen, InMemoryRun(kQuoteProfile, files), {7, 8});  // the slogan is the clock's
   EXPECT_NE(run.screen->RowText(13).find("I think, therefore I am."), std::string::npos);
   EXPECT_NE(run.screen->RowText(14).find("- Ren\u00e9 Descartes"), std::string::npos);
-  EXPECT_EQ(run.screen->Foreground(40, 7), 11);
+  int letter = 2;  // the slogan is the clock's: find one of its letters
+  while (letter < 79 && run.screen->Glyph(letter, 7) == " ") ++letter;
+  EXPECT_EQ(run.screen->Foreground(letter, 7), 11);  // yellow
+  EXPECT_EQ(run.screen->Background(letter, 7), 4);
   ExpectCleanEnd(run);
 }
 
@@ -197,11 +201,7 @@ TEST(Terminal, TheErrorLineStandsOnTheTerminalWhenOutputIsTheTerminal) {
 }
 
 TEST(Terminal, EventsShowsTodaysEntries) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char today[8];
-  std::strftime(today, sizeof today, "%m%d", &local);
+  const std::string today = TodayMmdd();
   const std::string bytes = std::string("0000 never\r\n") + today + " Something happened today\r\n";
   PtyOptions options;
   options.directory = FixtureDirectory({{"EVENTS.TXT", bytes}});

@@ -1,0 +1,55 @@
+// Small helpers the tests share.
+#pragma once
+
+#include <ctime>
+#include <initializer_list>
+#include <string>
+
+#include "core/profile.h"
+#include "core/run_state.h"
+#include "platform/memory_machine.h"
+#include "sources/record_file.h"
+
+namespace greetpad::testing {
+
+// Lines with CR LF line ends, as the data files are written.
+inline std::string Lines(std::initializer_list<std::string> lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// Today's month and day as the dated files write them, by the local clock.
+inline std::string TodayMmdd() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char today[8];
+  std::strftime(today, sizeof today, "%m%d", &local);
+  return today;
+}
+
+struct DrawOutcome {
+  int status = 0;
+  DailyText text;
+};
+
+// One record draw in memory on the profile's file holding `bytes`.
+inline DrawOutcome DrawFrom(const VariantProfile& profile, const std::string& bytes, TimeOfDay clock,
+                            std::uint32_t state) {
+  MemoryMachine machine;
+  machine.SetClock(clock);
+  machine.AddFile(std::string(profile.DataFileName), bytes);
+  Console console(machine);
+  RunState run;
+  run.random.S = state;
+  DrawOutcome outcome;
+  try {
+    DrawRecord(console, profile, run, outcome.text);
+  } catch (const ProgramHalt& halt) {
+    outcome.status = halt.status;
+  }
+  return outcome;
+}
+
+}  // namespace greetpad::testing
