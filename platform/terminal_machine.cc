@@ -131,7 +131,6 @@ TerminalMachine::~TerminalMachine() {
 void TerminalMachine::SendAll(const std::string& bytes) {
   if (tty_ < 0 || bytes.empty()) return;
   WriteFully(tty_, bytes.data(), bytes.size());
-  bytes_written_ += bytes.size();
 }
 
 void TerminalMachine::Present(const CellScreen& screen, const CursorState& cursor) {

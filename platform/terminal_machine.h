@@ -34,9 +34,6 @@ class TerminalMachine : public Machine {
   bool Monochrome() override { return monochrome_; }
   std::unique_ptr<ByteSource> OpenForReading(std::string_view name, int& error) override;
 
-  // Bytes sent to the terminal so far.
-  std::size_t BytesWritten() const { return bytes_written_; }
-
  private:
   void TakeTerminal();
   void SendAll(const std::string& bytes);
@@ -53,7 +50,6 @@ class TerminalMachine : public Machine {
   long long pause_deadline_ = 0;  // monotonic nanoseconds when the last pause ended
 
   std::optional<ScreenEncoder> encoder_;  // none without a terminal
-  std::size_t bytes_written_ = 0;
 };
 
 }  // namespace greetpad
