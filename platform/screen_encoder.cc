@@ -167,9 +167,12 @@ void ScreenEncoder::MoveTo(int column, int row, std::string& out) {
   if (at_row_ == row && at_column_ == column) return;
   std::string move = Position(column, row);
   if (at_row_ == row && at_column_ > 0 && column > at_column_) {
-    std::string along = Resend(at_column_, column, row);
-    if (along.empty()) along = Forward(column - at_column_);
+    const std::string again = Resend(at_column_, column, row);
+    const std::string along = again.empty() ? Forward(column - at_column_) : again;
     if (along.size() < move.size()) move = along;
+    if (!again.empty() && move == again) {
+      for (int c = at_column_; c < column; ++c) shown_.Put(c, row, {shown_.At(c, row).character, static_cast<Attribute>(pen_)});
+    }
   } else if (at_row_ > 0 && row > at_row_ && row <= traits_.rows && row - at_row_ <= 3) {
     std::string down;
     for (int r = at_row_; r < row; ++r) down += traits_.newline_returns ? "\n" : "\r\n";
@@ -195,13 +198,14 @@ std::string ScreenEncoder::Forward(int columns) {
 }
 
 // The unchanged cells between the cursor and the column, where they are few,
-// one byte each and in the pen's attribute; empty otherwise.
+// one byte each and look the same in the pen; empty otherwise.
 std::string ScreenEncoder::Resend(int from, int to, int row) const {
   std::string cells;
-  if (to - from > kLongestResend) return cells;
+  if (to - from > kLongestResend || pen_ < 0) return cells;
   for (int c = from; c < to; ++c) {
     const Cell between = shown_.At(c, row);
-    if (between.attribute != pen_ || between.character < 0x20 || between.character >= 0x80) return "";
+    const Cell again{between.character, static_cast<Attribute>(pen_)};
+    if (between.character < 0x20 || between.character >= 0x80 || !LooksSame(between, again)) return "";
     cells += static_cast<char>(between.character);
   }
   return cells;
