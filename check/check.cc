@@ -297,35 +297,44 @@ std::string MissingDays(const std::map<int, DayEntries>& days, std::size_t& miss
   return ranges;
 }
 
+void NoteDayEntry(int date, std::size_t number, std::map<int, DayEntries>& days, FileReport& report) {
+  DayEntries& entries = days[date];
+  if (++entries.count <= kMostDatedLines) entries.shown_lines.push_back(number);
+  if (entries.count == kMostDatedLines + 1) {
+    Add(report, number, Severity::kWarning,
+        "a seventh entry for " + DayName(date) + ": only the first six of a day are shown (lines " +
+            std::to_string(entries.shown_lines.front()) + " to " + std::to_string(entries.shown_lines.back()) + ")");
+  } else if (entries.count > kMostDatedLines + 1) {
+    Add(report, number, Severity::kWarning,
+        "entry " + std::to_string(entries.count) + " for " + DayName(date) + " is never shown");
+  }
+}
+
+void CheckDatedLine(std::size_t number, const Text& line, std::size_t limit, std::map<int, DayEntries>& days,
+                    FileReport& report) {
+  const int date = DateOf(line);
+  if (date == 0) {
+    Add(report, number, Severity::kWarning,
+        "\"" + std::string(line.View().substr(0, 4)) + "\" is not a month and day as four digits: this line never shows");
+    return;
+  }
+  NoteDayEntry(date, number, days, report);
+  Text text = line;
+  text.DropFront(5);
+  const std::size_t length = TRIMTRAIL(text).Length();
+  if (length > limit) {
+    Add(report, number, Severity::kWarning,
+        "text of " + std::to_string(length) + " characters is cut to " + std::to_string(limit));
+  }
+  if (date == 229) Add(report, number, Severity::kNote, "shown only on the 29th of February, in leap years");
+}
+
 void CheckDatedFile(Machine& machine, std::string_view name, const VariantProfile& profile, FileReport& report) {
   std::map<int, DayEntries> days;
   std::size_t lines = 0;
   const bool read = ReadLines(machine, name, report, [&](std::size_t number, const Text& line) {
     lines = number;
-    const int date = DateOf(line);
-    if (date == 0) {
-      Add(report, number, Severity::kWarning,
-          "\"" + std::string(line.View().substr(0, 4)) + "\" is not a month and day as four digits: this line never shows");
-      return;
-    }
-    DayEntries& entries = days[date];
-    if (++entries.count <= kMostDatedLines) entries.shown_lines.push_back(number);
-    if (entries.count == kMostDatedLines + 1) {
-      Add(report, number, Severity::kWarning,
-          "a seventh entry for " + DayName(date) + ": only the first six of a day are shown (lines " +
-              std::to_string(entries.shown_lines.front()) + " to " + std::to_string(entries.shown_lines.back()) + ")");
-    } else if (entries.count > kMostDatedLines + 1) {
-      Add(report, number, Severity::kWarning,
-          "entry " + std::to_string(entries.count) + " for " + DayName(date) + " is never shown");
-    }
-    Text text = line;
-    text.DropFront(5);
-    const std::size_t length = TRIMTRAIL(text).Length();
-    if (length > profile.ItemLineLimit) {
-      Add(report, number, Severity::kWarning,
-          "text of " + std::to_string(length) + " characters is cut to " + std::to_string(profile.ItemLineLimit));
-    }
-    if (date == 229) Add(report, number, Severity::kNote, "shown only on the 29th of February, in leap years");
+    CheckDatedLine(number, line, profile.ItemLineLimit, days, report);
   });
   if (!read) return;
   std::size_t missing = 0;
