@@ -16,17 +16,16 @@
 #include <vector>
 
 #include "platform/data_files.h"
-#include "platform/memory_machine.h"
+#include "platform/tool_machine.h"
 #include "sources/dated_file.h"
 
 namespace greetpad {
 namespace {
 
-class FileMachine : public MemoryMachine {
+// The tool machine's file opening with a fixed date, so the file has entries today.
+class FileMachine : public ToolMachine {
  public:
-  std::unique_ptr<ByteSource> OpenForReading(std::string_view name, int& error) override {
-    return OpenDataFile(name, error);
-  }
+  CalendarDate Today() override { return {2026, 1, 1}; }
 };
 
 // Entries for every day in turn, about 64 bytes a line, CR LF.
@@ -70,7 +69,6 @@ void CompareWithGrep(const std::string& directory, long megabytes) {
   std::uint16_t kept = 0;
   const double ours = Best(3, [&] {
     FileMachine machine;
-    machine.SetDate({2026, 1, 1});
     Console console(machine);
     RunState run;
     DailyText text;

@@ -22,6 +22,7 @@
 #include <ctime>
 
 #include "platform/data_files.h"
+#include "platform/local_clock.h"
 #include "platform/screen_encoder.h"
 #include "platform/terminfo.h"
 
@@ -190,20 +191,9 @@ void TerminalMachine::EmptyKeyboard() {
   if (keyboard_ >= 0) tcflush(keyboard_, TCIFLUSH);
 }
 
-TimeOfDay TerminalMachine::Clock() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
-}
+TimeOfDay TerminalMachine::Clock() { return LocalTimeOfDay(); }
 
-CalendarDate TerminalMachine::Today() {
-  const std::time_t now = std::time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
+CalendarDate TerminalMachine::Today() { return LocalDate(); }
 
 void TerminalMachine::Sound(int hertz) {
   if (tty_ < 0) return;

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "check/check.h"
-#include "platform/data_files.h"
-#include "platform/memory_machine.h"
+#include "platform/tool_machine.h"
 
 namespace {
 
@@ -19,14 +18,6 @@ constexpr const char* kUsage =
     "names it for every file (trivia, bibleq, verse, quote, birthday or events).\n"
     "Exit status: 0 no file has an error, 1 a file has an error, 2 a file cannot be read\n"
     "or the command is wrong. Nothing is written but this report.\n";
-
-// Opens the paths it is given as they are; it has no screen.
-class PathMachine : public greetpad::MemoryMachine {
- public:
-  std::unique_ptr<greetpad::ByteSource> OpenForReading(std::string_view path, int& error) override {
-    return greetpad::OpenPath(path, error);
-  }
-};
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "greetpad-check: %s\n%s", problem.c_str(), kUsage);
@@ -67,7 +58,7 @@ int main(int argc, char** argv) {
       status = 2;
       continue;
     }
-    PathMachine machine;
+    greetpad::ToolMachine machine;
     const greetpad::FileReport report = greetpad::CheckFile(machine, file, *profile);
     std::fputs(greetpad::FormatReport(report).c_str(), stdout);
     if (report.read_error != 0) {
