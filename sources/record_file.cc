@@ -14,6 +14,9 @@ enum class Attempt { kShown, kNewAttempt, kEndOfFile };
 
 // The values of one draw; the counts live as long as the draw.
 struct Draw {
+  Draw(Console& c, const VariantProfile& p, RunState& r, DailyText& t)
+      : console(c), profile(p), run(r), text(t), QUOTEFILE(c) {}
+
   Console& console;
   const VariantProfile& profile;
   RunState& run;
@@ -178,7 +181,7 @@ void AtEndOfFile(Draw& d) {
 void DrawRecord(Console& console, const VariantProfile& profile, RunState& run, DailyText& text) {
   text.ISTRIVIA = profile.ISTRIVIA;
   text.HEADER = profile.HeaderText;
-  Draw d{console, profile, run, text, TextFile(console)};
+  Draw d(console, profile, run, text);
   d.QUOTEFILE.Open(profile.DataFileName);
   d.NOQUOTES = profile.NOQUOTES;
   for (Attempt attempt = TryOneRecord(d); attempt != Attempt::kShown; attempt = TryOneRecord(d)) {

@@ -146,20 +146,25 @@ TEST(Check, TheSummaryLineCountsAndNamesTheProgram) {
 TEST(Check, SaysNothingCanBeShownExactlyWhenTheDrawStops) {
   const std::string long_star = std::string(72, ' ') + "*";
   const std::string alphabet[] = {"Q", "*", "* ", "- A", "x", "*x", "-", long_star, "1", "2"};
+  const VariantProfile* profiles[] = {&kTriviaProfile, &kBibleQuestionProfile, &kQuoteProfile};
   RandomState random{99};
   for (int trial = 0; trial < 3000; ++trial) {
     std::string bytes;
     const int count = RandomBelow(random, 18);
     for (int i = 0; i < count; ++i) bytes += alphabet[RandomBelow(random, 10)] + "\r\n";
-    const VariantProfile& profile = *(const VariantProfile*[]){&kTriviaProfile, &kBibleQuestionProfile, &kQuoteProfile}[trial % 3];
+    const VariantProfile& profile = *profiles[trial % 3];
     const FileReport report = Check(bytes, profile);
     bool says_none = false;
     for (const Finding& finding : report.findings) says_none |= finding.message.rfind("no record can ever be shown", 0) == 0;
     const TimeOfDay clock{7, RandomBelow(random, 60), RandomBelow(random, 60), RandomBelow(random, 100)};
     const int status = testing::DrawFrom(profile, bytes, clock, random.S).status;
-    if (says_none) EXPECT_EQ(status, kNoRecordStatus) << bytes;
+    if (says_none) {
+      EXPECT_EQ(status, kNoRecordStatus) << bytes;
+    }
     // The first draw may still show a record that later draws cannot reach.
-    if (status == kNoRecordStatus) EXPECT_TRUE(says_none || report.Count(Severity::kError) > 0) << bytes;
+    if (status == kNoRecordStatus) {
+      EXPECT_TRUE(says_none || report.Count(Severity::kError) > 0) << bytes;
+    }
     if (::testing::Test::HasFailure()) break;
   }
 }

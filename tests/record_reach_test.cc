@@ -71,7 +71,9 @@ TEST(RecordReach, TheDrawAgreesWithTheAnalysis) {
       EXPECT_EQ(status, 0) << bytes;
       EXPECT_LE(text.QLINENO + text.ALINENO, 6) << bytes;
     }
-    if (!shape.CanShowRecord(profile.NOQUOTES, halved)) EXPECT_EQ(status, kNoRecordStatus) << bytes;
+    if (!shape.CanShowRecord(profile.NOQUOTES, halved)) {
+      EXPECT_EQ(status, kNoRecordStatus) << bytes;
+    }
     if (::testing::Test::HasFailure()) break;
   }
 }

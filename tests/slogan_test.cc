@@ -129,8 +129,12 @@ void CheckSlogan(const Vocabulary& v, const RunState& run) {
   EXPECT_NE(WordEnding(adjunct), WordEnding(adjective)) << line;
   EXPECT_NE(WordEnding(adjunct), WordEnding(noun)) << line;
   EXPECT_NE(adjunct, noun) << line;
-  if (adjective == "Operational") EXPECT_TRUE(prefixed) << line;
-  if (v.ADJPRE[adjective_index][1] == 0) EXPECT_FALSE(prefixed) << line;
+  if (adjective == "Operational") {
+    EXPECT_TRUE(prefixed) << line;
+  }
+  if (v.ADJPRE[adjective_index][1] == 0) {
+    EXPECT_FALSE(prefixed) << line;
+  }
   EXPECT_LE(line.size(), 71u);
   EXPECT_LE(run.TEMPSTRING.Length(), 29u);
   EXPECT_NE(v.ADVU[1], v.ADVU[2]);
@@ -139,8 +143,12 @@ void CheckSlogan(const Vocabulary& v, const RunState& run) {
   EXPECT_NE(v.NOUNU[1], v.NOUNU[2]);
   const std::string_view opening = run.TEMPSTRING;
   const bool vowel = std::string_view("AEOI").find(line.front()) != std::string_view::npos;
-  if (opening.ends_with(" an")) EXPECT_TRUE(vowel) << opening << " / " << line;
-  if (opening.ends_with(" a")) EXPECT_FALSE(vowel) << opening << " / " << line;
+  if (opening.ends_with(" an")) {
+    EXPECT_TRUE(vowel) << opening << " / " << line;
+  }
+  if (opening.ends_with(" a")) {
+    EXPECT_FALSE(vowel) << opening << " / " << line;
+  }
 }
 
 TEST(ComposeSlogan, EveryRuleHoldsOverManyStates) {
