@@ -133,17 +133,28 @@ Cell ScreenEncoder::BlankAs(Cell cell, std::string& out) {
 
 // Erasing leaves the cursor where it was: it pays where the sequence, and the
 // move past the run that the next change on the row then needs, are shorter
-// than the blanks themselves.
+// than sending the run's changed blanks one by one and moving over the
+// unchanged ones between them.
 bool ScreenEncoder::ErasePays(const CellScreen& screen, int column, int run, int row) const {
   const int columns = std::min(traits_.columns, CellScreen::kWidth);
-  int cost = 3 + static_cast<int>(Decimal(run).size());
+  int erase = 3 + static_cast<int>(Decimal(run).size());
   for (int next = column + run; next <= columns; ++next) {
     if (!Unchanged(screen, next, row)) {
-      cost += static_cast<int>(Forward(run).size());
+      erase += static_cast<int>(Forward(run).size());
       break;
     }
   }
-  return cost < run;
+  int one_by_one = 0, gap = 0;
+  for (int c = column; c < column + run; ++c) {
+    if (Unchanged(screen, c, row)) {
+      ++gap;
+      continue;
+    }
+    if (gap > 0) one_by_one += std::min(gap, static_cast<int>(Forward(gap).size()));
+    gap = 0;
+    ++one_by_one;
+  }
+  return erase < one_by_one;
 }
 
 void ScreenEncoder::Put(int column, int row, Cell cell, std::string& out) {
@@ -177,7 +188,9 @@ void ScreenEncoder::MoveTo(int column, int row, std::string& out) {
     std::string down;
     for (int r = at_row_; r < row; ++r) down += traits_.newline_returns ? "\n" : "\r\n";
     if (column > 1) down += Forward(column - 1);
-    if (down.size() < move.size()) move = down;
+    // A LF that the tty sends as CR LF costs two bytes on the line.
+    const std::size_t cost = down.size() + (traits_.newline_returns ? static_cast<std::size_t>(row - at_row_) : 0);
+    if (cost < move.size()) move = down;
   }
   out += move;
   at_column_ = column;
