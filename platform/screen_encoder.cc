@@ -110,7 +110,9 @@ void ScreenEncoder::EncodeRow(const CellScreen& screen, int row, std::string& ou
 // Blanks of one attribute from `column` on that are worth erasing at once:
 // the run ends at another cell, or where only unchanged cells remain.
 int ScreenEncoder::BlankRun(const CellScreen& screen, int column, int row) const {
-  if (!traits_.erase_keeps_background) return 0;
+  // Terminals differ in whether an erase keeps reverse video: monochrome
+  // renditions always send their blanks.
+  if (!traits_.erase_keeps_background || traits_.monochrome) return 0;
   const Cell first = screen.At(column, row);
   if (!IsBlank(first)) return 0;
   const int columns = std::min(traits_.columns, CellScreen::kWidth);

@@ -68,6 +68,7 @@ TEST(ScreenEncoder, AnEmulatorShowsExactlyTheScreenFrameAfterFrame) {
   const TerminalTraits kinds[] = {
       {25, 80, false, true, false}, {25, 80, false, false, false}, {24, 80, false, true, true},
       {20, 60, false, true, false}, {40, 132, false, true, true},  {25, 80, true, false, true},
+      {25, 80, true, true, true},
   };
   RandomState random{2026};
   for (const TerminalTraits& traits : kinds) {
