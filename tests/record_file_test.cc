@@ -29,32 +29,16 @@ VariantProfile Drawing(std::uint16_t count, const VariantProfile& base = kQuoteP
   return profile;
 }
 
-struct Drawn {
-  int status = 0;
-  DailyText text;
+struct Drawn : testing::DrawOutcome {
   std::vector<std::string> items, authors;
-  std::vector<std::string> output;
-  int opens = 0;
 };
 
 Drawn Draw(const std::string& bytes, const VariantProfile& profile, std::uint32_t state = 0,
            TimeOfDay clock = {12, 0, 0, 0}) {
-  MemoryMachine machine;
-  machine.SetClock(clock);
-  machine.AddFile(std::string(profile.DataFileName), bytes);
-  Console console(machine);
-  RunState run;
-  run.random.S = state;
   Drawn drawn;
-  try {
-    DrawRecord(console, profile, run, drawn.text);
-  } catch (const ProgramHalt& halt) {
-    drawn.status = halt.status;
-  }
+  static_cast<testing::DrawOutcome&>(drawn) = testing::DrawFrom(profile, bytes, clock, state);
   for (int i = 1; i <= drawn.text.QLINENO && drawn.status == 0; ++i) drawn.items.emplace_back(drawn.text.QUOTELINES[i].View());
   for (int i = 1; i <= drawn.text.ALINENO && drawn.status == 0; ++i) drawn.authors.emplace_back(drawn.text.AUTHORLINES[i].View());
-  drawn.output = machine.OutputLines();
-  drawn.opens = machine.Opens();
   return drawn;
 }
 

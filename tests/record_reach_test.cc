@@ -63,7 +63,9 @@ TEST(RecordReach, TheDrawAgreesWithTheAnalysis) {
       shape.AddLine(line);
     }
     const TimeOfDay clock{10, RandomBelow(random, 60), RandomBelow(random, 60), RandomBelow(random, 100)};
-    const auto [status, text] = testing::DrawFrom(profile, bytes, clock, random.S);
+    const testing::DrawOutcome drawn = testing::DrawFrom(profile, bytes, clock, random.S);
+    const int status = drawn.status;
+    const DailyText& text = drawn.text;
     const std::uint16_t halved = profile.NOQUOTES / 2;
     if (status == kNoRecordStatus) {
       EXPECT_FALSE(shape.CanShowRecord(halved, halved)) << bytes;

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/profile.h"
 #include "core/run_state.h"
@@ -32,6 +33,8 @@ inline std::string TodayMmdd() {
 struct DrawOutcome {
   int status = 0;
   DailyText text;
+  std::vector<std::string> output;  // lines on standard output
+  int opens = 0;                    // how often the file was opened
 };
 
 // One record draw in memory on the profile's file holding `bytes`.
@@ -49,6 +52,8 @@ inline DrawOutcome DrawFrom(const VariantProfile& profile, const std::string& by
   } catch (const ProgramHalt& halt) {
     outcome.status = halt.status;
   }
+  outcome.output = machine.OutputLines();
+  outcome.opens = machine.Opens();
   return outcome;
 }
 
