@@ -38,9 +38,15 @@ int TextWindow::TitleColumn() const {
   return x1_ + std::max(0, (width - static_cast<int>(title_text_.size())) / 2 + 1);
 }
 
+int TextWindow::LargestStep() const { return std::max(x2_ - x1_, y2_ - y1_) / 2; }
+
+// Above ten steps every second one is skipped; step 0, the whole box, always shows.
+bool TextWindow::ShowsStep(int step) const { return LargestStep() <= 10 || step % 2 == 0; }
+
 int TextWindow::ExplosionSteps() const {
-  const int largest = (std::max(x2_ - x1_, y2_ - y1_)) / 2;
-  return largest > 10 ? largest / 2 + 1 : largest + 1;
+  int shown = 0;
+  for (int step = LargestStep(); step >= 0; --step) shown += ShowsStep(step) ? 1 : 0;
+  return shown;
 }
 
 void TextWindow::DRAW(Console& console) {
@@ -59,9 +65,8 @@ void TextWindow::DRAW(Console& console) {
 void TextWindow::Explode(Console& console) const {
   const int width = x2_ - x1_, height = y2_ - y1_;
   const int longer = std::max(width, height), shorter = std::min(width, height);
-  const int largest = longer / 2;
-  for (int step = largest; step >= 0; --step) {
-    if (largest > 10 && step % 2 != 0) continue;
+  for (int step = LargestStep(); step >= 0; --step) {
+    if (!ShowsStep(step)) continue;
     const int across = step, down = longer > 0 ? step * shorter / longer : 0;
     const int dx = width >= height ? across : down, dy = width >= height ? down : across;
     DrawBox(console, x1_ + dx, y1_ + dy, x2_ - dx, y2_ - dy);

@@ -55,6 +55,8 @@ class TextWindow {
     Attribute mono = 0x07;
   };
 
+  int LargestStep() const;
+  bool ShowsStep(int step) const;
   void DrawBox(Console& console, int x1, int y1, int x2, int y2) const;
   void Explode(Console& console) const;
   void DrawTitle(Console& console) const;
