@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/data_files.h"
-#include "platform/tool_machine.h"
+#include "platform/host/data_files.h"
+#include "platform/host/tool_machine.h"
 #include "sources/dated_file.h"
 
 namespace greetpad {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/profile.h"
-#include "core/run_sequence.h"
-#include "platform/memory_machine.h"
+#include "run/run_sequence.h"
+#include "platform/memory/memory_machine.h"
 #include "tests/pty_harness.h"
 
 namespace greetpad {

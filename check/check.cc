@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 
-#include "platform/console.h"
-#include "platform/text_file.h"
+#include "platform/toolkit/console.h"
+#include "platform/toolkit/text_file.h"
 #include "sources/dated_file.h"
 #include "sources/record_file.h"
 #include "sources/record_reach.h"

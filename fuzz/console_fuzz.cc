@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/console.h"
-#include "platform/memory_machine.h"
+#include "platform/toolkit/console.h"
+#include "platform/memory/memory_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace greetpad;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 #include "screen/daily_window.h"
 #include "sources/dated_file.h"
 

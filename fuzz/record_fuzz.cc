@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 #include "sources/record_file.h"
 
 namespace {

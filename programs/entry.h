@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/profile.h"
-#include "core/run_sequence.h"
-#include "platform/terminal_machine.h"
+#include "run/run_sequence.h"
+#include "platform/terminal/terminal_machine.h"
 
 namespace greetpad {
 

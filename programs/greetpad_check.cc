@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "check/check.h"
-#include "platform/tool_machine.h"
+#include "platform/host/tool_machine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/console.h"
+#include "platform/toolkit/console.h"
 #include "platform/text.h"
 #include "screen/windows.h"
 

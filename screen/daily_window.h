@@ -5,8 +5,8 @@
 
 #include "core/daily_text.h"
 #include "core/run_state.h"
-#include "platform/console.h"
-#include "platform/text_window.h"
+#include "platform/toolkit/console.h"
+#include "platform/toolkit/text_window.h"
 
 namespace greetpad {
 

@@ -2,7 +2,7 @@
 // stays on the screen after the program ends.
 #pragma once
 
-#include "platform/text_window.h"
+#include "platform/toolkit/text_window.h"
 
 namespace greetpad {
 

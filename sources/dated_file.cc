@@ -1,7 +1,7 @@
 #include "sources/dated_file.h"
 
-#include "platform/dates.h"
-#include "platform/text_file.h"
+#include "platform/toolkit/dates.h"
+#include "platform/toolkit/text_file.h"
 #include "sources/measure.h"
 
 namespace greetpad {

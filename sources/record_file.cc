@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "platform/toolkit/text_file.h"
 #include "sources/measure.h"
 #include "sources/record_reach.h"
 

@@ -4,7 +4,7 @@
 #include "core/daily_text.h"
 #include "core/profile.h"
 #include "core/run_state.h"
-#include "platform/console.h"
+#include "platform/toolkit/console.h"
 
 namespace greetpad {
 

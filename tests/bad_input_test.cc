@@ -10,9 +10,9 @@
 #include <string>
 
 #include "core/profile.h"
-#include "core/run_sequence.h"
+#include "run/run_sequence.h"
 #include "platform/cp437.h"
-#include "platform/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 #include "tests/pty_harness.h"
 #include "tests/support.h"
 

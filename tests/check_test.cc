@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/random.h"
-#include "platform/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 #include "sources/record_file.h"
 #include "tests/support.h"
 

@@ -1,8 +1,8 @@
-#include "platform/console.h"
+#include "platform/toolkit/console.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 
 namespace greetpad {
 namespace {

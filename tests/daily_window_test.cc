@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 #include "sources/notice.h"
 
 namespace greetpad {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 
 namespace greetpad {
 namespace {

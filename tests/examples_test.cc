@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 #include "sources/dated_file.h"
 #include "sources/record_file.h"
 

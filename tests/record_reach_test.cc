@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 #include "sources/record_file.h"
 #include "tests/support.h"
 

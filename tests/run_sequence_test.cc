@@ -1,8 +1,8 @@
-#include "core/run_sequence.h"
+#include "run/run_sequence.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 
 namespace greetpad {
 namespace {

@@ -1,6 +1,6 @@
 // The encoder's bytes, fed to a real terminal emulator, show exactly the
 // cell screen: over random successions of screens, terminal sizes and traits.
-#include "platform/screen_encoder.h"
+#include "platform/terminal/screen_encoder.h"
 
 #include <gtest/gtest.h>
 

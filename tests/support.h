@@ -8,7 +8,7 @@
 
 #include "core/profile.h"
 #include "core/run_state.h"
-#include "platform/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 #include "sources/record_file.h"
 
 namespace greetpad::testing {

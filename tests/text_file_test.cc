@@ -1,11 +1,11 @@
-#include "platform/text_file.h"
+#include "platform/toolkit/text_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 
 namespace greetpad {
 namespace {

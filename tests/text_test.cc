@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/dates.h"
-#include "platform/memory_machine.h"
+#include "platform/toolkit/dates.h"
+#include "platform/memory/memory_machine.h"
 
 namespace greetpad {
 namespace {

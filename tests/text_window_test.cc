@@ -1,8 +1,8 @@
-#include "platform/text_window.h"
+#include "platform/toolkit/text_window.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_machine.h"
+#include "platform/memory/memory_machine.h"
 
 namespace greetpad {
 namespace {

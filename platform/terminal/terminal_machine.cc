@@ -6,7 +6,7 @@
 //   BEL                   one bell where the console has no tone generator
 // Nothing else: no clearing, no alternate screen, no scrolling region. The
 // painted screen is the product and stays after the program ends.
-#include "platform/terminal_machine.h"
+#include "platform/terminal/terminal_machine.h"
 
 #include <fcntl.h>
 #include <linux/kd.h>
@@ -21,10 +21,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/data_files.h"
-#include "platform/local_clock.h"
-#include "platform/screen_encoder.h"
-#include "platform/terminfo.h"
+#include "platform/host/data_files.h"
+#include "platform/host/local_clock.h"
+#include "platform/terminal/screen_encoder.h"
+#include "platform/terminal/terminfo.h"
 
 namespace greetpad {
 namespace {

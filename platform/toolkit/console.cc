@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "platform/toolkit/console.h"
 
 #include <cstdio>
 

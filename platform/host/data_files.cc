@@ -1,4 +1,4 @@
-#include "platform/data_files.h"
+#include "platform/host/data_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,10 +1,10 @@
-#include "platform/tool_machine.h"
+#include "platform/host/tool_machine.h"
 
 #include <cstdio>
 #include <string>
 
-#include "platform/data_files.h"
-#include "platform/local_clock.h"
+#include "platform/host/data_files.h"
+#include "platform/host/local_clock.h"
 
 namespace greetpad {
 

@@ -11,7 +11,7 @@
 //   CSI ? 25 l / h       hide / show the cursor
 // Each cell's glyph is sent as the UTF-8 form of its code page 437 glyph, so
 // no byte of program text can reach the terminal as a control character.
-#include "platform/screen_encoder.h"
+#include "platform/terminal/screen_encoder.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/dates.h"
+#include "platform/toolkit/dates.h"
 
 #include <string>
 

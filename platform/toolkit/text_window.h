@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "platform/toolkit/console.h"
 
 namespace greetpad {
 

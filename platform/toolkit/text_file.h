@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/toolkit/console.h"
 #include "platform/text.h"
 
 namespace greetpad {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "platform/screen_encoder.h"
+#include "platform/terminal/screen_encoder.h"
 
 namespace greetpad {
 

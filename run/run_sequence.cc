@@ -1,8 +1,8 @@
-#include "core/run_sequence.h"
+#include "run/run_sequence.h"
 
 #include "core/daily_text.h"
 #include "core/run_state.h"
-#include "platform/console.h"
+#include "platform/toolkit/console.h"
 #include "screen/banner.h"
 #include "screen/daily_window.h"
 #include "slogan/slogan.h"

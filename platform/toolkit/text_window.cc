@@ -1,4 +1,4 @@
-#include "platform/text_window.h"
+#include "platform/toolkit/text_window.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/text_file.h"
+#include "platform/toolkit/text_file.h"
 
 #include <cstring>
 
