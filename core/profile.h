@@ -1,3 +1,5 @@
+// core/: what every step shares (profiles, the run's state, random numbers); only platform/ below.
+//
 // The build-time settings that make each of the seven programs.
 #pragma once
 

@@ -1,3 +1,5 @@
+// platform/: the machine interface and the value types every layer above shares.
+//
 // The one interface between the program and the world outside it.
 //
 // Everything that is not the cell screen goes through here: showing the

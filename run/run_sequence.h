@@ -1,3 +1,5 @@
+// run/: the top of the program, above every step it calls.
+//
 // The one straight sequence every program runs.
 #pragma once
 

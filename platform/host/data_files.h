@@ -1,3 +1,5 @@
+// platform/host/: the operating system's files and clock, and the tool machine built on them.
+//
 // The data files of the current directory.
 #pragma once
 

@@ -1,3 +1,5 @@
+// platform/memory/: the in-memory machine for tests.
+//
 // A machine in memory, for tests: pauses move a virtual clock at once, keys
 // and the break key arrive at scripted moments, the time of day and the
 // date are fixed at the start, tones are recorded, and data files are byte

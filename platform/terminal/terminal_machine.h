@@ -1,3 +1,5 @@
+// platform/terminal/: the terminal backend (this machine, its screen encoder and terminfo).
+//
 // The real machine: the controlling terminal, the clock, the files of the
 // current directory and the process's standard output.
 #pragma once

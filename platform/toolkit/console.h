@@ -1,3 +1,5 @@
+// platform/toolkit/: what the run's steps call (console, windows, text routines, the text-file reader).
+//
 // The console: a text window over the cell screen, a cursor, the current
 // attribute, and the keyboard, pauses and stops of the run time.
 #pragma once
