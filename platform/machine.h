@@ -48,11 +48,16 @@ namespace io_error {
 constexpr int kFileNotFound = 2;
 constexpr int kPathNotFound = 3;
 constexpr int kTooManyOpenFiles = 4;
-constexpr int kAccessDenied = 5;
+constexpr int kAccessDenied = 5;  // also a directory, FIFO, socket or device in the file's place
+constexpr int kFileTooLarge = 8;  // the run time's "not enough memory": larger than kLargestDataFile
 constexpr int kDriveNotReady = 152;
 constexpr int kReadFault = 161;
 constexpr int kHardwareFailure = 162;
 }  // namespace io_error
+
+// No data file comes near this size; a larger one would hold a login while
+// it is read, so it is refused unread.
+constexpr long long kLargestDataFile = 1LL << 30;
 
 class Machine {
  public:
@@ -75,7 +80,11 @@ class Machine {
   // A tone of the given frequency until the next call; 0 is silence.
   virtual void Sound(int hertz) = 0;
 
+  // The run-time error line, on standard output where the cursor stands.
   virtual void WriteStandardOutput(std::string_view line) = 0;
+  // A message for the user on standard output, under the banner; what is
+  // written next follows it.
+  virtual void WriteMessage(std::string_view message) = 0;
 
   // A monochrome display: window calls take their monochrome attribute.
   virtual bool Monochrome() = 0;

@@ -1,6 +1,7 @@
 // Bad data files, end to end: each has its documented outcome, none hangs,
 // and the terminal comes back as it was.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,24 @@ bool ScreenHas(const EmulatedScreen& screen, const std::string& text) {
     if (screen.RowText(row).find(text) != std::string::npos) return true;
   }
   return false;
+}
+
+void Link(const std::string& target, const std::string& path) { ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0); }
+
+// A FIFO whose writer has sent a little and stalls: the test keeps its end
+// open until the runs are over.
+std::vector<int> stalled_writers;
+void StalledFifo(const std::string& path) {
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  const int writer = open(path.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "1222 x", 6), 6);
+  stalled_writers.push_back(writer);
+}
+
+void SparseFile(const std::string& path, off_t size) {
+  Write(path, "");
+  ASSERT_EQ(truncate(path.c_str(), size), 0);
 }
 
 struct BadInputCase {
@@ -84,6 +103,27 @@ TEST(BadInput, EachFileHasItsDocumentedOutcome) {
        "GREETPAD: QUOTES.TXT holds no record that can be shown: every record a draw can reach has more than six lines"},
       {"random binary bytes as a dated file", "greetpad-birthday",
        [](const std::string& d) { Write(d + "/BIRTHDAY.TXT", RandomBytes(65536, 11)); }, 0, ""},
+      // Only a regular file is a data file: nothing else can hold the login.
+      {"a FIFO without a writer", "greetpad-quote",
+       [](const std::string& d) { mkfifo((d + "/QUOTES.TXT").c_str(), 0644); }, 5, "Runtime error 005 at 0000:0000."},
+      {"a FIFO whose writer stalls", "greetpad-events",
+       [](const std::string& d) { StalledFifo(d + "/EVENTS.TXT"); }, 5, "Runtime error 005 at 0000:0000."},
+      {"a link to /dev/zero", "greetpad-birthday",
+       [](const std::string& d) { Link("/dev/zero", d + "/BIRTHDAY.TXT"); }, 5, "Runtime error 005 at 0000:0000."},
+      {"a link to /dev/urandom", "greetpad-verse",
+       [](const std::string& d) { Link("/dev/urandom", d + "/VERSES.TXT"); }, 5, "Runtime error 005 at 0000:0000."},
+      {"a link to /dev/null", "greetpad-trivia",
+       [](const std::string& d) { Link("/dev/null", d + "/TRIVIA.TXT"); }, 5, "Runtime error 005 at 0000:0000."},
+      {"a 4 GB sparse record file", "greetpad-bibleq",
+       [](const std::string& d) { SparseFile(d + "/BIBLE.TXT", 4LL << 30); }, 8, "Runtime error 008 at 0000:0000."},
+      {"a 4 GB sparse dated file", "greetpad-events",
+       [](const std::string& d) { SparseFile(d + "/EVENTS.TXT", 4LL << 30); }, 8, "Runtime error 008 at 0000:0000."},
+      {"a link to a regular file still works", "greetpad-quote",
+       [](const std::string& d) {
+         Write(d + "/quotes-of-the-site", "Q\r\n- A\r\n*\r\n");
+         Link("quotes-of-the-site", d + "/QUOTES.TXT");
+       },
+       0, ""},
   };
   for (const BadInputCase& c : cases) {
     PtyOptions options;
@@ -101,9 +141,10 @@ TEST(BadInput, EachFileHasItsDocumentedOutcome) {
       chmod(copy.c_str(), 0755);
       program = copy;
     }
-    options.timeout_milliseconds = 10000;
+    options.timeout_milliseconds = 5000;
     const PtyResult run = RunInPty(program, options);
     EXPECT_FALSE(run.timed_out) << c.name;
+    EXPECT_TRUE(run.exited) << c.name;
     EXPECT_EQ(run.exit_status, c.status) << c.name;
     EXPECT_EQ(run.standard_output.rfind(c.output, 0), 0u) << c.name << ": " << run.standard_output;
     if (c.status != 0) {
@@ -113,7 +154,10 @@ TEST(BadInput, EachFileHasItsDocumentedOutcome) {
     EXPECT_TRUE(run.screen->CursorVisible()) << c.name;
     EXPECT_TRUE(run.screen->PenIsDefault()) << c.name;
     EXPECT_TRUE(ScreenHas(*run.screen, "ACME LUMBER AND PLUMBING COMPANY")) << c.name;
+    EXPECT_EQ(run.screen->CursorColumn(), 1) << c.name;  // the next output goes under the banner
+    EXPECT_EQ(run.screen->CursorRow(), 21) << c.name;
   }
+  for (int writer : stalled_writers) close(writer);
 }
 
 // Every byte that can stand inside a line (all but CR, which ends it, and

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -103,6 +104,8 @@ long Since(std::chrono::steady_clock::time_point start) {
     dup2(output_pipe >= 0 ? output_pipe : slave, 1);
     dup2(slave, 2);
   }
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);  // the fatal signals of the tests leave no core files
   if (chdir(options.directory.c_str()) != 0) _exit(126);
   if (options.user_id >= 0 && (setgid(options.user_id) != 0 || setuid(options.user_id) != 0)) _exit(125);
   setenv("TERM", "xterm-256color", 1);
@@ -205,7 +208,7 @@ PtyResult RunInPty(const std::string& program, const PtyOptions& options) {
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return result;
   tcgetattr(slave, &result.modes_before);
   int pipe_ends[2] = {-1, -1};
-  if (options.stdout_to_pipe || options.no_controlling_terminal) {
+  if (options.stdout_to_pipe || options.stdout_pipe_closed || options.no_controlling_terminal) {
     if (pipe(pipe_ends) != 0) return result;
   }
   const auto start = std::chrono::steady_clock::now();
@@ -216,8 +219,13 @@ PtyResult RunInPty(const std::string& program, const PtyOptions& options) {
     StartChild(program, options, slave, pipe_ends[1]);
   }
   if (pipe_ends[1] >= 0) close(pipe_ends[1]);
+  if (options.stdout_pipe_closed) {
+    close(pipe_ends[0]);
+    pipe_ends[0] = -1;
+  }
   std::size_t next_input = 0;
-  bool signalled = false;
+  bool signalled = false, stop_sent = false, continued = false;
+  long stopped_at_ms = -1;
   int status = 0;
   for (;;) {
     pollfd ready[2] = {{master, POLLIN, 0}, {pipe_ends[0], POLLIN, 0}};
@@ -234,7 +242,24 @@ PtyResult RunInPty(const std::string& program, const PtyOptions& options) {
       kill(child, options.signal_number);
       signalled = true;
     }
-    if (waitpid(child, &status, WNOHANG) == child) break;
+    if (options.stop_after_milliseconds >= 0 && !stop_sent && elapsed_ms >= options.stop_after_milliseconds) {
+      kill(child, SIGTSTP);
+      stop_sent = true;
+    }
+    if (stopped_at_ms >= 0 && !continued && elapsed_ms >= stopped_at_ms + options.continue_after_milliseconds) {
+      kill(child, SIGCONT);
+      continued = true;
+    }
+    const pid_t changed = waitpid(child, &status, WNOHANG | WUNTRACED);
+    if (changed == child && WIFSTOPPED(status)) {
+      ReadAvailable(master, result.terminal_bytes);
+      result.was_stopped = true;
+      result.bytes_when_stopped = result.terminal_bytes;
+      tcgetattr(slave, &result.modes_while_stopped);
+      stopped_at_ms = elapsed_ms;
+      continue;
+    }
+    if (changed == child) break;
     if (elapsed_ms > options.timeout_milliseconds) {
       result.timed_out = true;
       kill(child, SIGKILL);

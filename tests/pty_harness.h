@@ -71,6 +71,9 @@ struct PtyOptions {
   int signal_number = 0;
   bool stdin_from_dev_null = false;
   bool stdout_to_pipe = false;
+  bool stdout_pipe_closed = false;  // the pipe's reader is gone before the program starts
+  int stop_after_milliseconds = -1;  // SIGTSTP then; SIGCONT `continue_after_milliseconds` after the stop
+  int continue_after_milliseconds = 300;
   bool no_controlling_terminal = false;
   int user_id = -1;  // run as this user (the test must be root)
   std::map<std::string, std::string> environment;
@@ -86,6 +89,9 @@ struct PtyResult {
   std::string standard_output; // with stdout_to_pipe
   termios modes_before{};
   termios modes_after{};
+  bool was_stopped = false;
+  termios modes_while_stopped{};
+  std::string bytes_when_stopped;  // what the terminal had received when the stop was seen
   std::unique_ptr<EmulatedScreen> screen;
   long wall_microseconds = 0;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -237,19 +238,64 @@ TEST(Terminal, CtrlCIsAnOrdinaryKeyThatShowsTheAnswer) {
   EXPECT_FALSE(ScreenHas(*run.screen, "Press any key"));
 }
 
-TEST(Terminal, TerminationDuringTheWaitGivesTheTerminalBack) {
-  for (int signal_number : {SIGTERM, SIGHUP}) {
+void ExpectCursorUnderTheBanner(const PtyResult& run, int row = 21) {
+  EXPECT_EQ(run.screen->CursorColumn(), 1);
+  EXPECT_EQ(run.screen->CursorRow(), row);
+}
+
+// Every catchable ending signal gives the terminal back and the program
+// still ends by that signal. The sanitizer run time would report the fault
+// signals as its own: it is told to leave them alone.
+TEST(Terminal, EveryEndingSignalDuringTheWaitGivesTheTerminalBack) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGPIPE, SIGUSR1}) {
+    SCOPED_TRACE(strsignal(signal_number));
     PtyOptions options;
     options.directory = FixtureDirectory({{"TRIVIA.TXT", "Question?\r\n- Answer\r\n*\r\n"}});
     options.signal_after_milliseconds = 600;
     options.signal_number = signal_number;
+    options.environment = {{"ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_abort=0"}};
     const PtyResult run = RunInPty(ProgramPath("greetpad-trivia"), options);
     EXPECT_EQ(run.terminated_by_signal, signal_number);
     EXPECT_TRUE(SameModes(run.modes_before, run.modes_after));
     EXPECT_TRUE(run.screen->CursorVisible());
     EXPECT_TRUE(run.screen->PenIsDefault());
+    ExpectCursorUnderTheBanner(run);
     EXPECT_NE(run.screen->RowText(4).find("ACME"), std::string::npos);  // the painted screen stays
   }
+}
+
+TEST(Terminal, AClosedOutputPipeOnTheErrorPathGivesTheTerminalBack) {
+  PtyOptions options;
+  options.directory = FixtureDirectory({});
+  options.stdout_pipe_closed = true;
+  const PtyResult run = RunInPty(ProgramPath("greetpad-quote"), options);
+  EXPECT_EQ(run.terminated_by_signal, SIGPIPE);
+  ExpectCleanEnd(run);
+  ExpectCursorUnderTheBanner(run);
+}
+
+// Stopped, the terminal is the shell's as it was; continued, the program
+// takes it again, paints the whole screen anew and ends as usual.
+TEST(Terminal, AStopGivesTheTerminalBackAndTheContinueRepaints) {
+  const std::map<std::string, std::string> files = {{"TRIVIA.TXT", "How many legs has a spider?\r\n- Eight\r\n*\r\n"}};
+  PtyOptions options;
+  options.directory = FixtureDirectory(files);
+  options.stop_after_milliseconds = 600;
+  options.continue_after_milliseconds = 300;
+  options.input = {{1500, "k"}};
+  const PtyResult run = RunInPty(ProgramPath("greetpad-trivia"), options);
+  ASSERT_TRUE(run.was_stopped);
+  EXPECT_TRUE(SameModes(run.modes_before, run.modes_while_stopped));
+  EmulatedScreen while_stopped(25, 80);
+  while_stopped.Feed(run.bytes_when_stopped);
+  EXPECT_TRUE(while_stopped.CursorVisible());
+  EXPECT_TRUE(while_stopped.PenIsDefault());
+  const std::string after_continue = run.terminal_bytes.substr(run.bytes_when_stopped.size());
+  EXPECT_NE(after_continue.find("ACME LUMBER AND PLUMBING COMPANY"), std::string::npos);  // painted anew
+  EXPECT_EQ(run.exit_status, 0);
+  ExpectSameScreen(*run.screen, InMemoryRun(kTriviaProfile, files), {7, 8});
+  ExpectCleanEnd(run);
+  ExpectCursorUnderTheBanner(run);
 }
 
 TEST(Terminal, WithoutATerminalTheRunStillEnds) {
@@ -259,6 +305,91 @@ TEST(Terminal, WithoutATerminalTheRunStillEnds) {
   const PtyResult run = RunInPty(ProgramPath("greetpad-notice"), options);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_TRUE(run.standard_output.empty());
+}
+
+// Nothing can be seen or typed: no pause and no answer wait holds the run.
+TEST(Terminal, WithoutATerminalTheAnswerWaitEndsAtOnce) {
+  PtyOptions options;
+  options.directory = FixtureDirectory({{"TRIVIA.TXT", "Question?\r\n- Answer\r\n*\r\n"}});
+  options.no_controlling_terminal = true;
+  options.timeout_milliseconds = 3000;
+  const PtyResult run = RunInPty(ProgramPath("greetpad-trivia"), options);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+// Keys come from the terminal, whatever standard input is.
+TEST(Terminal, WithStandardInputFromDevNullKeysComeFromTheTerminal) {
+  const struct {
+    const char* key;
+    int status;
+    bool answer_shown;
+  } cases[] = {{"k", 0, true}, {"\x1c", 255, false}};
+  for (const auto& c : cases) {
+    PtyOptions options;
+    options.directory = FixtureDirectory({{"TRIVIA.TXT", "Question?\r\n- Answer\r\n*\r\n"}});
+    options.stdin_from_dev_null = true;
+    options.input = {{600, c.key}};
+    options.timeout_milliseconds = 5000;
+    const PtyResult run = RunInPty(ProgramPath("greetpad-trivia"), options);
+    EXPECT_FALSE(run.timed_out) << c.status;
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(ScreenHas(*run.screen, "- Answer"), c.answer_shown);
+    ExpectCleanEnd(run);
+  }
+}
+
+// However the run ends, the cursor stands at column 1 under the banner, or
+// on the last row of a smaller terminal, shown and in the terminal's own
+// colours; a message to the user stands there, no wider than the terminal.
+TEST(Terminal, EveryEndingLeavesTheCursorUnderTheBanner) {
+  struct Ending {
+    const char* name;
+    const char* program;
+    std::map<std::string, std::string> files;
+    std::string key;
+    int status;
+  };
+  const Ending endings[] = {
+      {"normal end", "greetpad-quote", {{"QUOTES.TXT", "Quote\r\n- Author\r\n*\r\n"}}, "", 0},
+      {"run-time error", "greetpad-events", {}, "", 2},
+      {"no record to show", "greetpad-quote", {{"QUOTES.TXT", "Quote\n- Author\n*\n"}}, "", 99},
+      {"break key", "greetpad-bibleq", {{"BIBLE.TXT", "Who built the ark?\r\n- Noah\r\n*\r\n"}}, "\x1c", 255},
+  };
+  for (const auto& [rows, columns] : {std::pair{25, 80}, std::pair{10, 40}}) {
+    for (const Ending& ending : endings) {
+      SCOPED_TRACE(std::string(ending.name) + " at " + std::to_string(columns) + "x" + std::to_string(rows));
+      PtyOptions options;
+      options.directory = FixtureDirectory(ending.files);
+      options.rows = rows;
+      options.columns = columns;
+      if (!ending.key.empty()) options.input = {{600, ending.key}};
+      const PtyResult run = RunInPty(ProgramPath(ending.program), options);
+      EXPECT_EQ(run.exit_status, ending.status);
+      EXPECT_TRUE(SameModes(run.modes_before, run.modes_after));
+      EXPECT_TRUE(run.screen->CursorVisible());
+      EXPECT_TRUE(run.screen->PenIsDefault());
+      if (ending.status != 99) {
+        ExpectCursorUnderTheBanner(run, std::min(21, rows));
+        continue;
+      }
+      // The message from column 1 under the banner, cut at blanks to the
+      // width (a cut by the terminal would split a word), the cursor after it.
+      int first = rows == 25 ? 21 : 1;
+      while (first < rows && run.screen->RowText(first).rfind("GREETPAD:", 0) != 0) ++first;
+      std::string message;
+      int row = first;
+      for (; row <= rows && run.screen->Glyph(1, row) != " "; ++row) {
+        std::string text = run.screen->RowText(row);
+        message += (message.empty() ? "" : " ") + text.erase(text.find_last_not_of(' ') + 1);
+      }
+      EXPECT_EQ(first, rows == 25 ? 21 : rows - 4);
+      EXPECT_EQ(message.rfind("GREETPAD: QUOTES.TXT holds no record that can be shown: its lines end with LF alone, "
+                              "so it reads as one line;", 0), 0u) << message;
+      EXPECT_EQ(run.screen->CursorColumn(), 1);
+      EXPECT_EQ(run.screen->CursorRow(), std::min(row, rows));
+    }
+  }
 }
 
 TEST(Terminal, ASmallerTerminalIsPaintedInsideItsSize) {

@@ -24,6 +24,9 @@ int DosErrorOf(int error_number) {
   }
 }
 
+// Reads a regular file, and no more of it than a data file can hold: a file
+// that grows while it is read is cut off with the same error as one that was
+// too large at the open.
 class FileSource : public ByteSource {
  public:
   explicit FileSource(int fd) : fd_(fd) {}
@@ -34,13 +37,17 @@ class FileSource : public ByteSource {
   long Read(char* buffer, std::size_t size) override {
     for (;;) {
       const ssize_t count = read(fd_, buffer, size);
-      if (count >= 0) return static_cast<long>(count);
-      if (errno != EINTR) return -DosErrorOf(errno);
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) return -DosErrorOf(errno);
+      read_ += count;
+      if (read_ > kLargestDataFile) return -io_error::kFileTooLarge;
+      return static_cast<long>(count);
     }
   }
 
  private:
   int fd_;
+  long long read_ = 0;
 };
 
 // A name in the current directory that differs from `name` only in letter
@@ -60,16 +67,25 @@ std::string NameIgnoringCase(std::string_view name) {
   return found;
 }
 
+// Only a regular file is a data file. The open does not wait (a FIFO
+// without a writer would hold it for ever) and fstat refuses a FIFO, a socket
+// or a device (/dev/zero never ends) before a byte is read.
+int RefusalOf(const struct stat& status) {
+  if (!S_ISREG(status.st_mode)) return io_error::kAccessDenied;
+  if (status.st_size > kLargestDataFile) return io_error::kFileTooLarge;
+  return 0;
+}
+
 int OpenPlainFile(const std::string& name, int& error) {
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     error = DosErrorOf(errno);
     return -1;
   }
   struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+  error = fstat(fd, &status) == 0 ? RefusalOf(status) : DosErrorOf(errno);
+  if (error != 0) {
     close(fd);
-    error = io_error::kAccessDenied;
     return -1;
   }
   return fd;

@@ -13,7 +13,8 @@ namespace greetpad {
 // Opens a file of the current directory for reading: the exact name first,
 // then a name that differs only in letter case. On failure returns null and
 // sets `error` to the run time's number for it (2 for a missing file, 5 for
-// one that cannot be read or is a directory).
+// one that cannot be read or is not a regular file, 8 for one larger than
+// kLargestDataFile).
 std::unique_ptr<ByteSource> OpenDataFile(std::string_view name, int& error);
 
 // Opens exactly the given path for reading, with the same error numbers.

@@ -19,6 +19,7 @@ class ToolMachine : public Machine {
   CalendarDate Today() override;
   void Sound(int) override {}
   void WriteStandardOutput(std::string_view line) override;
+  void WriteMessage(std::string_view message) override { WriteStandardOutput(message); }
   bool Monochrome() override { return true; }
   std::unique_ptr<ByteSource> OpenForReading(std::string_view path, int& error) override;
 };

@@ -65,6 +65,7 @@ class MemoryMachine : public Machine {
   CalendarDate Today() override { return date_; }
   void Sound(int hertz) override { tones_.push_back({now_, hertz}); }
   void WriteStandardOutput(std::string_view line) override { output_.emplace_back(line); }
+  void WriteMessage(std::string_view message) override { output_.emplace_back(message); }
   bool Monochrome() override { return monochrome_; }
   std::unique_ptr<ByteSource> OpenForReading(std::string_view name, int& error) override;
 

@@ -27,6 +27,13 @@ class ScreenEncoder {
   void Encode(const CellScreen& screen, const CursorState& cursor, std::string& out);
   // Something else wrote to the terminal: where its cursor stands is unknown.
   void ForgetCursor() { at_column_ = at_row_ = 0; }
+  // The terminal's screen is unknown too: the next frame is sent whole.
+  void ForgetEverything() {
+    ForgetCursor();
+    shown_known_ = false;
+    pen_ = -1;
+    cursor_visible_ = -1;
+  }
 
  private:
   void EncodeRow(const CellScreen& screen, int row, std::string& out);

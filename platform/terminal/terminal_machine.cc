@@ -2,7 +2,12 @@
 //
 // The screen's bytes come from the encoder (screen_encoder.cc lists its
 // sequences). Sent from here besides:
-//   CSI 0 m, CSI ? 25 h   at the end: the terminal's own colours, the cursor shown
+//   CSI 0 m, CSI ? 25 h, CSI row H
+//                         at every end: the terminal's own colours, the cursor
+//                         shown, at column 1 under the banner (row 21, or the
+//                         terminal's last row when it has fewer)
+//   CAN                   first, when a signal ends or stops the program: it
+//                         ends an escape sequence that the signal cut off
 //   BEL                   one bell where the console has no tone generator
 // Nothing else: no clearing, no alternate screen, no scrolling region. The
 // painted screen is the product and stays after the program ends.
@@ -15,46 +20,33 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 #include "platform/host/data_files.h"
 #include "platform/host/local_clock.h"
-#include "platform/terminal/screen_encoder.h"
+#include "platform/terminal/handover.h"
 #include "platform/terminal/terminfo.h"
 
 namespace greetpad {
 namespace {
 
 constexpr long kTimerHertz = 1193180;
-
-// What a signal handler needs to give the terminal back.
-volatile std::sig_atomic_t break_flag = 0;
-int signal_tty = -1;
-termios signal_saved{};
-bool signal_modes_taken = false;
-constexpr char kResetRendition[] = "\x1b[0m\x1b[?25h";
+constexpr int kRowUnderBanner = 21;
 
 void WriteFully(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
     const ssize_t written = write(fd, bytes, size);
     if (written < 0 && errno == EINTR) continue;
+    // The terminal or the output is gone (a hang-up, a closed pipe): what
+    // is left of the frame has nowhere to go.
     if (written <= 0) return;
     bytes += written;
     size -= static_cast<std::size_t>(written);
   }
 }
-
-void GiveBackTerminal() {
-  if (signal_tty < 0) return;
-  WriteFully(signal_tty, kResetRendition, sizeof kResetRendition - 1);
-  if (signal_modes_taken) tcsetattr(signal_tty, TCSANOW, &signal_saved);
-}
-
-void OnBreak(int) { break_flag = 1; }
 
 long long MonotonicNanoseconds() {
   timespec now{};
@@ -62,70 +54,93 @@ long long MonotonicNanoseconds() {
   return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
-// A hang-up or a termination ends the program at once, terminal given back.
-void OnEndSignal(int signal_number) {
-  GiveBackTerminal();
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
-
-void CatchSignals() {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = OnBreak;
-  sigaction(SIGINT, &action, nullptr);
-  action.sa_handler = OnEndSignal;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
-}
-
 bool NoColorSet() {
   const char* no_color = std::getenv("NO_COLOR");
   return no_color != nullptr && no_color[0] != '\0';
 }
 
+// A run started in the background would stop at its first change of the
+// terminal's modes, or paint over the job in front: it keeps off the terminal.
+bool InForeground(int tty) { return tcgetpgrp(tty) == getpgrp(); }
+
+// The message cut into lines of at most `width` characters, at blanks where
+// there are any.
+std::string WrapToWidth(std::string_view message, int width) {
+  std::string wrapped;
+  while (static_cast<int>(message.size()) > width) {
+    std::size_t cut = message.rfind(' ', static_cast<std::size_t>(width));
+    const bool at_blank = cut != std::string_view::npos && cut > 0;
+    if (!at_blank) cut = static_cast<std::size_t>(width);
+    wrapped.append(message.substr(0, cut)) += '\n';
+    message.remove_prefix(at_blank ? cut + 1 : cut);
+  }
+  return wrapped.append(message) += '\n';
+}
+
+std::string RowStart(int row) { return "\x1b[" + std::to_string(row) + "H"; }
+
 }  // namespace
 
 TerminalMachine::TerminalMachine() {
-  tty_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (isatty(STDIN_FILENO)) keyboard_ = STDIN_FILENO;
-  CatchSignals();
+  handover::CatchSignals();
   prctl(PR_SET_TIMERSLACK, 1UL);  // pauses of 5 ms want to end on time
-  if (tty_ < 0) return;
-  TakeTerminal();
-  console_tones_ = ioctl(tty_, KIOCSOUND, 0) == 0;
-  const TerminalDescription description = DescribeTerminal(tty_);
-  TerminalTraits traits;
-  traits.monochrome = NoColorSet() || (description.colours >= 0 && description.colours < 8);
-  traits.erase_keeps_background = description.erase_keeps_background;
-  traits.newline_returns = modes_taken_ && (saved_.c_oflag & OPOST) && (saved_.c_oflag & ONLCR);
-  winsize size{};
-  if (ioctl(tty_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    traits.rows = size.ws_row;
-    traits.columns = size.ws_col;
+  tty_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty_ >= 0 && !InForeground(tty_)) {
+    close(tty_);
+    tty_ = -1;
   }
+  if (tty_ < 0) return;
+  const TerminalTraits traits = DescribeTraits();
+  rest_row_ = std::min(kRowUnderBanner, traits.rows);
+  columns_ = traits.columns;
   monochrome_ = traits.monochrome;
   encoder_.emplace(traits);
+  handover::BlockSignals(true);
+  modes_taken_ = TakeTerminal();
+  handover::BlockSignals(false);
 }
 
-void TerminalMachine::TakeTerminal() {
-  if (tcgetattr(tty_, &saved_) != 0) return;
+// Called with the signals blocked: the handlers are armed with the modes as
+// found before the run's modes are set.
+bool TerminalMachine::TakeTerminal() {
+  console_tones_ = ioctl(tty_, KIOCSOUND, 0) == 0;
+  if (tcgetattr(tty_, &saved_) != 0) {
+    handover::Arm({tty_, {}, {}, false, console_tones_}, EndBytes());
+    return false;
+  }
   termios modes = saved_;
   quit_key_ = saved_.c_cc[VQUIT] != _POSIX_VDISABLE ? saved_.c_cc[VQUIT] : 0x1C;
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  signal_saved = saved_;
-  signal_tty = tty_;
-  signal_modes_taken = modes_taken_ = tcsetattr(tty_, TCSANOW, &modes) == 0;
+  handover::Arm({tty_, saved_, modes, true, console_tones_}, EndBytes());
+  return tcsetattr(tty_, TCSANOW, &modes) == 0;
+}
+
+TerminalTraits TerminalMachine::DescribeTraits() const {
+  const TerminalDescription description = DescribeTerminal(tty_);
+  TerminalTraits traits;
+  traits.monochrome = NoColorSet() || (description.colours >= 0 && description.colours < 8);
+  traits.erase_keeps_background = description.erase_keeps_background;
+  termios modes{};
+  traits.newline_returns = tcgetattr(tty_, &modes) == 0 && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR);
+  winsize size{};
+  if (ioctl(tty_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    traits.rows = size.ws_row;
+    traits.columns = size.ws_col;
+  }
+  return traits;
+}
+
+std::string TerminalMachine::EndBytes() const {
+  std::string end = "\x1b[0m\x1b[?25h";
+  if (!message_written_) end += RowStart(rest_row_);
+  return end;
 }
 
 TerminalMachine::~TerminalMachine() {
   if (tty_ < 0) return;
-  if (console_tones_) ioctl(tty_, KIOCSOUND, 0);
-  SendAll(kResetRendition);
-  if (modes_taken_) tcsetattr(tty_, TCSANOW, &saved_);
-  signal_tty = -1;
+  handover::GiveBack();
   close(tty_);
 }
 
@@ -136,16 +151,27 @@ void TerminalMachine::SendAll(const std::string& bytes) {
 
 void TerminalMachine::Present(const CellScreen& screen, const CursorState& cursor) {
   if (tty_ < 0) return;
+  last_screen_ = screen;
+  last_cursor_ = cursor;
+  Paint();
+}
+
+// After a stop and continue the terminal shows whatever was done while the
+// program was stopped: the whole frame goes again.
+void TerminalMachine::Paint() {
+  if (handover::TakeRepaintRequest()) encoder_->ForgetEverything();
   std::string out;
-  encoder_->Encode(screen, cursor, out);
+  encoder_->Encode(last_screen_, last_cursor_, out);
   SendAll(out);
 }
 
 // Pauses keep to a schedule: each one ends a given time after the end of the
 // one before, so the time spent drawing between them, and the sleep's own
 // lateness, do not add up over an animation. A run that has fallen further
-// behind than one pause starts a fresh schedule.
+// behind than one pause starts a fresh schedule. Without a terminal nothing
+// can be seen, so nothing is waited for.
 void TerminalMachine::Pause(int milliseconds) {
+  if (tty_ < 0) return;
   const long long now = MonotonicNanoseconds();
   const long long length = milliseconds * 1000000LL;
   if (pause_deadline_ == 0 || now > pause_deadline_ + length) pause_deadline_ = now;
@@ -153,21 +179,23 @@ void TerminalMachine::Pause(int milliseconds) {
   const timespec until{static_cast<time_t>(pause_deadline_ / 1000000000LL),
                        static_cast<long>(pause_deadline_ % 1000000000LL)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    Paint();  // sends nothing unless a stop and continue asked for the whole frame
   }
 }
 
 bool TerminalMachine::KeyWaiting() {
   if (pending_key_ >= 0) return true;
-  if (keyboard_ < 0) return false;
-  pollfd ready{keyboard_, POLLIN, 0};
+  if (tty_ < 0) return false;
+  pollfd ready{tty_, POLLIN, 0};
   if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) return false;
   unsigned char key = 0;
-  if (read(keyboard_, &key, 1) != 1) {
-    keyboard_ = -1;  // the end of the input: no key will ever come
-    return false;
-  }
+  ssize_t count;
+  do {
+    count = read(tty_, &key, 1);
+  } while (count < 0 && errno == EINTR);
+  if (count != 1) return false;  // a hang-up: no key will come, the wait runs out
   if (key == quit_key_) {
-    break_flag = 1;
+    handover::SetBreakFlag();
     return false;
   }
   pending_key_ = key;
@@ -183,12 +211,12 @@ char TerminalMachine::TakeKey() {
 
 bool TerminalMachine::BreakFlag() {
   KeyWaiting();
-  return break_flag != 0;
+  return handover::BreakFlag();
 }
 
 void TerminalMachine::EmptyKeyboard() {
   pending_key_ = -1;
-  if (keyboard_ >= 0) tcflush(keyboard_, TCIFLUSH);
+  if (tty_ >= 0) tcflush(tty_, TCIFLUSH);
 }
 
 TimeOfDay TerminalMachine::Clock() { return LocalTimeOfDay(); }
@@ -198,7 +226,8 @@ CalendarDate TerminalMachine::Today() { return LocalDate(); }
 void TerminalMachine::Sound(int hertz) {
   if (tty_ < 0) return;
   if (console_tones_) {
-    ioctl(tty_, KIOCSOUND, hertz > 0 ? kTimerHertz / hertz : 0);
+    // A console that refuses the tone stays silent; nothing else to do.
+    (void)ioctl(tty_, KIOCSOUND, hertz > 0 ? kTimerHertz / hertz : 0);
   } else if (hertz > 0 && !sounding_) {
     SendAll("\a");
   }
@@ -210,6 +239,22 @@ void TerminalMachine::WriteStandardOutput(std::string_view line) {
   text += '\n';
   WriteFully(STDOUT_FILENO, text.data(), text.size());
   if (encoder_) encoder_->ForgetCursor();
+}
+
+// On the terminal the message stands under the banner in lines no wider
+// than the terminal, and the next output follows it; elsewhere (a log) it is
+// one line.
+void TerminalMachine::WriteMessage(std::string_view message) {
+  if (tty_ < 0 || !isatty(STDOUT_FILENO)) {
+    WriteStandardOutput(message);
+    return;
+  }
+  SendAll("\x1b[0m" + RowStart(rest_row_));
+  const std::string lines = WrapToWidth(message, columns_);
+  WriteFully(STDOUT_FILENO, lines.data(), lines.size());
+  encoder_->ForgetEverything();
+  message_written_ = true;
+  handover::SetEnd(EndBytes());
 }
 
 std::unique_ptr<ByteSource> TerminalMachine::OpenForReading(std::string_view name, int& error) {

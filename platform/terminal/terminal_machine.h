@@ -17,7 +17,8 @@ namespace greetpad {
 class TerminalMachine : public Machine {
  public:
   // Takes the terminal: keys without echo or line buffering, the break key
-  // caught into a flag. The destructor gives it back exactly as found.
+  // caught into a flag. The destructor gives it back exactly as found, the
+  // cursor under the banner; every ending signal does the same.
   TerminalMachine();
   ~TerminalMachine() override;
   TerminalMachine(const TerminalMachine&) = delete;
@@ -33,15 +34,18 @@ class TerminalMachine : public Machine {
   CalendarDate Today() override;
   void Sound(int hertz) override;
   void WriteStandardOutput(std::string_view line) override;
+  void WriteMessage(std::string_view message) override;
   bool Monochrome() override { return monochrome_; }
   std::unique_ptr<ByteSource> OpenForReading(std::string_view name, int& error) override;
 
  private:
-  void TakeTerminal();
+  bool TakeTerminal();
+  TerminalTraits DescribeTraits() const;
+  std::string EndBytes() const;
+  void Paint();
   void SendAll(const std::string& bytes);
 
-  int tty_ = -1;           // the screen; -1 when there is no terminal
-  int keyboard_ = -1;      // standard input when it is a terminal
+  int tty_ = -1;           // the screen and the keyboard; -1 when there is none
   termios saved_{};        // the modes as found
   bool modes_taken_ = false;
   unsigned char quit_key_ = 0x1C;
@@ -50,8 +54,13 @@ class TerminalMachine : public Machine {
   bool sounding_ = false;
   int pending_key_ = -1;
   long long pause_deadline_ = 0;  // monotonic nanoseconds when the last pause ended
+  int rest_row_ = 21;             // where the next output goes: under the banner, or the last row
+  bool message_written_ = false;  // a message stands under the banner, the cursor after it
+  int columns_ = CellScreen::kWidth;
 
   std::optional<ScreenEncoder> encoder_;  // none without a terminal
+  CellScreen last_screen_;                // the frame last presented, for a repaint after a stop
+  CursorState last_cursor_;
 };
 
 }  // namespace greetpad

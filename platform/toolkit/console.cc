@@ -111,12 +111,14 @@ void Console::DELAY(int milliseconds) {
 void RunTimeError(Console& console, int number) {
   char line[64];
   std::snprintf(line, sizeof line, "Runtime error %03d at 0000:0000.", number % 1000);
-  StopWithMessage(console, line, number);
+  console.Present();
+  console.machine().WriteStandardOutput(line);
+  throw ProgramHalt{number};
 }
 
 void StopWithMessage(Console& console, std::string_view line, int status) {
   console.Present();
-  console.machine().WriteStandardOutput(line);
+  console.machine().WriteMessage(line);
   throw ProgramHalt{status};
 }
 
