@@ -9,12 +9,15 @@
 #include <ctime>
 #include <fstream>
 #include <set>
+#include <sstream>
+#include <unistd.h>
 #include <string>
 
 #include "core/profile.h"
 #include "run/run_sequence.h"
 #include "platform/cp437.h"
 #include "platform/memory/memory_machine.h"
+#include "tests/console_rules_screen.h"
 #include "tests/pty_harness.h"
 #include "tests/support.h"
 
@@ -33,10 +36,11 @@ int AnsiIndex(int pc_colour) {
   return (pc_colour & 8) + kPcToAnsi[pc_colour & 7];
 }
 
-// Every cell of the emulated terminal against the in-memory screen, but
-// for the rows in `skip`. A blank shows only its background, so its
-// foreground is not compared.
-void ExpectSameScreen(const EmulatedScreen& shown, const CellScreen& expected, std::set<int> skip = {}) {
+// Every cell of a terminal's screen against the in-memory screen, but for
+// the rows in `skip`. A blank shows only its background, so its foreground
+// is not compared.
+template <typename Screen>
+void ExpectSameCells(const Screen& shown, const CellScreen& expected, const std::set<int>& skip) {
   int mismatches = 0;
   for (int row = 1; row <= CellScreen::kHeight; ++row) {
     if (skip.count(row)) continue;
@@ -54,6 +58,19 @@ void ExpectSameScreen(const EmulatedScreen& shown, const CellScreen& expected, s
       }
     }
   }
+}
+
+// The same screen under both families of colour rules: libvterm keeps 16
+// colours apart, the console reader makes bright colours of bold.
+void ExpectSameScreen(const PtyResult& run, const CellScreen& expected, std::set<int> skip = {}) {
+  {
+    SCOPED_TRACE("libvterm");
+    ExpectSameCells(*run.screen, expected, skip);
+  }
+  SCOPED_TRACE("the Linux console's rules");
+  ConsoleRulesScreen console(25, 80);
+  console.Feed(run.terminal_bytes);
+  ExpectSameCells(console, expected, skip);
 }
 
 bool ScreenHas(const EmulatedScreen& screen, const std::string& text) {
@@ -95,13 +112,36 @@ CellScreen InMemoryRun(const VariantProfile& profile, const std::map<std::string
   return machine.ShownScreen();
 }
 
+CalendarDate Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+// One text of the day for the profile: a one-record file, or today's entry.
+std::map<std::string, std::string> OneTextOfTheDay(const VariantProfile& profile) {
+  const std::string name(profile.DataFileName);
+  switch (profile.SourceKind) {
+    case DailySource::RecordFile: return {{name, "What is the largest planet?\r\n- Jupiter\r\n*\r\n"}};
+    case DailySource::DatedFile: return {{name, TodayMmdd() + " Something happened today\r\n"}};
+    case DailySource::FixedNotice: break;
+  }
+  return {};
+}
+
+std::set<int> ClockRows(const VariantProfile& profile) {
+  if (profile.SloganKind == SloganSource::Generated) return {7, 8};  // the slogan is the clock's
+  return {};
+}
+
 TEST(Terminal, NoticeScreenIsTheInMemoryScreenCellByCell) {
   PtyOptions options;
   options.directory = FixtureDirectory({});
   const PtyResult run = RunInPty(ProgramPath("greetpad-notice"), options);
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exit_status, 0);
-  ExpectSameScreen(*run.screen, InMemoryRun(kNoticeProfile, {}));
+  ExpectSameScreen(run, InMemoryRun(kNoticeProfile, {}));
   EXPECT_EQ(run.screen->CursorColumn(), 1);
   EXPECT_EQ(run.screen->CursorRow(), 21);
   ExpectCleanEnd(run);
@@ -113,6 +153,20 @@ TEST(Terminal, NoticeScreenIsTheInMemoryScreenCellByCell) {
   EXPECT_EQ(run.screen->Glyph(1, 1), "\u2554");
   EXPECT_EQ(run.screen->Glyph(66, 4), "\u2588");
   EXPECT_EQ(run.screen->Bells(), 1);  // no tone generator here: one bell as the window opens
+}
+
+TEST(Terminal, EveryProgramsScreenIsTheInMemoryScreenUnderBothColourRules) {
+  for (const VariantProfile* profile : kAllProfiles) {
+    SCOPED_TRACE(profile->ProgramName);
+    const auto files = OneTextOfTheDay(*profile);
+    PtyOptions options;
+    options.directory = FixtureDirectory(files);
+    if (profile->ISTRIVIA) options.input = {{600, " "}};
+    const PtyResult run = RunInPty(ProgramPath(std::string(profile->ProgramName)), options);
+    EXPECT_EQ(run.exit_status, 0);
+    ExpectSameScreen(run, InMemoryRun(*profile, files, Today()), ClockRows(*profile));
+    ExpectCleanEnd(run);
+  }
 }
 
 TEST(Terminal, ArgumentsChangeNothing) {
@@ -134,7 +188,7 @@ TEST(Terminal, QuoteOnAOneRecordFile) {
   const PtyResult run = RunInPty(ProgramPath("greetpad-quote"), options);
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exit_status, 0);
-  ExpectSameScreen(*run.screen, InMemoryRun(kQuoteProfile, files), {7, 8});  // the slogan is the clock's
+  ExpectSameScreen(run, InMemoryRun(kQuoteProfile, files), {7, 8});  // the slogan is the clock's
   EXPECT_NE(run.screen->RowText(13).find("I think, therefore I am."), std::string::npos);
   EXPECT_NE(run.screen->RowText(14).find("- Ren\u00e9 Descartes"), std::string::npos);
   int letter = 2;  // the slogan is the clock's: find one of its letters
@@ -293,7 +347,7 @@ TEST(Terminal, AStopGivesTheTerminalBackAndTheContinueRepaints) {
   const std::string after_continue = run.terminal_bytes.substr(run.bytes_when_stopped.size());
   EXPECT_NE(after_continue.find("ACME LUMBER AND PLUMBING COMPANY"), std::string::npos);  // painted anew
   EXPECT_EQ(run.exit_status, 0);
-  ExpectSameScreen(*run.screen, InMemoryRun(kTriviaProfile, files), {7, 8});
+  ExpectSameScreen(run, InMemoryRun(kTriviaProfile, files), {7, 8});
   ExpectCleanEnd(run);
   ExpectCursorUnderTheBanner(run);
 }
@@ -420,17 +474,88 @@ TEST(Terminal, StandardInputFromDevNullReadsNoKey) {
   EXPECT_TRUE(ScreenHas(*run.screen, "- Author"));
 }
 
-TEST(Terminal, AMonochromeDisplayUsesRenditionsNotColours) {
-  PtyOptions options;
-  options.directory = FixtureDirectory({});
-  options.environment = {{"NO_COLOR", "1"}};
-  const PtyResult run = RunInPty(ProgramPath("greetpad-notice"), options);
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.screen->Background(1, 1), -1);
-  EXPECT_TRUE(run.screen->Reverse(1, 1));    // 112: black on light grey
-  EXPECT_TRUE(run.screen->Reverse(25, 4));
-  EXPECT_FALSE(run.screen->Reverse(30, 12));  // the daily-text window: 7, plain
+// Every colour parameter of every rendition the bytes set: 30-49, 90-107.
+std::vector<int> ColourParameters(const std::string& bytes) {
+  std::vector<int> found;
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || bytes[end] != 'm') continue;
+    std::stringstream parameters(bytes.substr(at + 2, end - at - 2));
+    for (std::string code; std::getline(parameters, code, ';');) {
+      const int number = code.empty() ? 0 : std::stoi(code);
+      if ((number >= 30 && number <= 49) || (number >= 90 && number <= 107)) found.push_back(number);
+    }
+  }
+  return found;
 }
+
+// A known description without eight colours, and NO_COLOR, get the
+// monochrome renditions and no colour at all; an unknown TERM keeps colour.
+TEST(Terminal, ColourComesFromTheTerminalsDescription) {
+  const struct {
+    std::map<std::string, std::string> environment;
+    bool monochrome;
+  } cases[] = {
+      {{{"NO_COLOR", "1"}}, true},         {{{"TERM", "vt100"}}, true}, {{{"TERM", "vt220"}}, true},
+      {{{"TERM", "xterm-mono"}}, true},    {{{"TERM", "dumb"}}, true},  {{{"TERM", "linux"}}, false},
+      {{{"TERM", "no-such-terminal"}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.environment.begin()->first + "=" + c.environment.begin()->second);
+    PtyOptions options;
+    options.directory = FixtureDirectory({});
+    options.environment = c.environment;
+    const PtyResult run = RunInPty(ProgramPath("greetpad-notice"), options);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(ColourParameters(run.terminal_bytes).empty(), c.monochrome);
+    if (!c.monochrome) {
+      EXPECT_EQ(run.screen->Background(1, 1), 4);
+      continue;
+    }
+    EXPECT_EQ(run.screen->Background(1, 1), -1);
+    EXPECT_TRUE(run.screen->Reverse(1, 1));    // 112: black on light grey
+    EXPECT_TRUE(run.screen->Reverse(25, 4));
+    EXPECT_FALSE(run.screen->Reverse(30, 12));  // the daily-text window: 7, plain
+    ExpectCleanEnd(run);
+  }
+}
+
+// The program inside a tmux server of its own; the screen as tmux holds it,
+// read back through libvterm from capture-pane's lines with their renditions.
+std::unique_ptr<EmulatedScreen> ScreenInTmux(const std::string& program, const std::string& directory) {
+  const std::string tmux = "tmux -L greetpad-test-" + std::to_string(getpid()) + " ";
+  const std::string run = "'" + program + "'; " + tmux + "wait-for -S ended; sleep 60";
+  if (std::system((tmux + "-f /dev/null new-session -d -x 80 -y 25 -e NO_COLOR= -c '" + directory + "' \"" +
+                   run + "\"").c_str()) != 0) {
+    return nullptr;
+  }
+  std::system(("timeout 20 " + tmux + "wait-for ended").c_str());
+  std::string captured;
+  if (FILE* pane = popen((tmux + "capture-pane -p -e -N -t 0").c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pane)) > 0;) captured.append(buffer, count);
+    pclose(pane);
+  }
+  std::system((tmux + "kill-server").c_str());
+  auto screen = std::make_unique<EmulatedScreen>(25, 80);
+  std::stringstream lines(captured);
+  int row = 0;
+  for (std::string line; std::getline(lines, line) && row < 25; ++row) {
+    screen->Feed((row > 0 ? "\r\n" : "") + line);
+  }
+  return screen;
+}
+
+TEST(Terminal, InTmuxTheScreenIsTheInMemoryScreen) {
+  for (const VariantProfile* profile : {&kNoticeProfile, &kQuoteProfile}) {
+    SCOPED_TRACE(profile->ProgramName);
+    const auto files = OneTextOfTheDay(*profile);
+    const auto screen = ScreenInTmux(ProgramPath(std::string(profile->ProgramName)), FixtureDirectory(files));
+    ASSERT_NE(screen, nullptr);
+    ExpectSameCells(*screen, InMemoryRun(*profile, files), ClockRows(*profile));
+  }
+}
+
 
 }  // namespace
 }  // namespace greetpad::testing

@@ -6,8 +6,13 @@
 //   CSI n X              erase n cells from the cursor, without moving it
 //                        (only where erasing takes the current background)
 //   CSI ... m            rendition: 0 reset, 1 bold, 4 underline, 7 reverse,
-//                        8 concealed; 30-37 / 90-97 foreground and
-//                        40-47 / 100-107 background for the 16 PC colours
+//                        8 concealed, 22 normal intensity; 30-37 / 90-97
+//                        foreground and 40-47 / 100-107 background for the
+//                        16 PC colours
+// The colours come out the same under both families of rules: where 16
+// colours are kept apart (xterm, VTE, tmux) and where 90-97 mean bold over
+// 30-37 and a later 30-37 leaves the bold on (the Linux console): a dark
+// foreground after a bright one is sent with 22 before it.
 //   CSI ? 25 l / h       hide / show the cursor
 // Each cell's glyph is sent as the UTF-8 form of its code page 437 glyph, so
 // no byte of program text can reach the terminal as a control character.
@@ -23,6 +28,8 @@ namespace {
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // Unchanged cells up to this many are sent again rather than jumped over.
 constexpr int kLongestResend = 3;
+
+bool IsBright(Attribute attribute) { return (attribute & 0x08) != 0; }
 
 int ForegroundCode(Attribute attribute) {
   const int colour = attribute & 0x0F;
@@ -235,7 +242,10 @@ void ScreenEncoder::SetRendition(Attribute attribute, std::string& out) {
     codes = "0;" + std::to_string(ForegroundCode(attribute)) + ";" + std::to_string(BackgroundCode(attribute));
   } else {
     const Attribute before = static_cast<Attribute>(pen_);
-    if (ForegroundCode(before) != ForegroundCode(attribute)) codes = std::to_string(ForegroundCode(attribute));
+    if (ForegroundCode(before) != ForegroundCode(attribute)) {
+      const bool clear_bold = IsBright(before) && !IsBright(attribute);
+      codes = (clear_bold ? "22;" : "") + std::to_string(ForegroundCode(attribute));
+    }
     if (BackgroundCode(before) != BackgroundCode(attribute)) {
       codes += (codes.empty() ? "" : ";") + std::to_string(BackgroundCode(attribute));
     }

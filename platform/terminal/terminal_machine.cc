@@ -120,7 +120,10 @@ bool TerminalMachine::TakeTerminal() {
 TerminalTraits TerminalMachine::DescribeTraits() const {
   const TerminalDescription description = DescribeTerminal(tty_);
   TerminalTraits traits;
-  traits.monochrome = NoColorSet() || (description.colours >= 0 && description.colours < 8);
+  // A known description without eight colours (vt100, xterm-mono, dumb: no
+  // count at all) is monochrome; an unknown TERM keeps colour, as nearly
+  // every terminal of today has it.
+  traits.monochrome = NoColorSet() || (description.known && description.colours < 8);
   traits.erase_keeps_background = description.erase_keeps_background;
   termios modes{};
   traits.newline_returns = tcgetattr(tty_, &modes) == 0 && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR);

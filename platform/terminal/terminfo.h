@@ -5,7 +5,8 @@
 namespace greetpad {
 
 struct TerminalDescription {
-  int colours = -1;                     // -1 when the description is unknown
+  bool known = false;                   // the terminfo database has TERM
+  int colours = -1;                     // -1 when unknown or when the description has no count
   bool erase_keeps_background = false;  // "bce"
 };
 
