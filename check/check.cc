@@ -10,6 +10,7 @@
 #include "platform/toolkit/text_file.h"
 #include "sources/dated_file.h"
 #include "sources/record_file.h"
+#include "sources/record_format.h"
 #include "sources/record_reach.h"
 
 namespace greetpad {
@@ -216,7 +217,7 @@ void ReportRecords(const RecordFileShape& shape, const RecordLines& lines, const
 }
 
 void ReportReach(std::size_t records, const VariantProfile& profile, FileReport& report) {
-  const std::size_t count = profile.NOQUOTES, halved = count / 2;
+  const std::size_t count = profile.NOQUOTES, halved = record_format::HalvedCount(profile.NOQUOTES);
   report.facts = Plural(records, "record", "records") + ", configured count " + std::to_string(count);
   if (records > count) {
     Add(report, 0, Severity::kNote,
@@ -240,7 +241,7 @@ void CheckRecordFile(Machine& machine, std::string_view name, const VariantProfi
   if (!read) return;
   ReportRecords(shape, lines, profile, report);
   ReportReach(shape.ExactStars().size(), profile, report);
-  if (!shape.CanShowRecord(profile.NOQUOTES, profile.NOQUOTES / 2)) {
+  if (!shape.CanShowRecord(profile.NOQUOTES, record_format::HalvedCount(profile.NOQUOTES))) {
     Add(report, 0, Severity::kError,
         "no record can ever be shown: " + std::string(profile.ProgramName) + " stops with status " +
             std::to_string(kNoRecordStatus));
@@ -250,6 +251,11 @@ void CheckRecordFile(Machine& machine, std::string_view name, const VariantProfi
 // Dated files ---------------------------------------------------------------
 
 constexpr int kDaysInMonth[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr int kDaysOfLeapYear = [] {
+  int days = 0;
+  for (int month = 1; month <= 12; ++month) days += kDaysInMonth[month];
+  return days;
+}();
 
 // Month and day as "MMDD"; 0 when the text is not one.
 int DateOf(std::string_view text) {
@@ -315,12 +321,12 @@ void CheckDatedLine(std::size_t number, const Text& line, std::size_t limit, std
   const int date = DateOf(line);
   if (date == 0) {
     Add(report, number, Severity::kWarning,
-        "\"" + std::string(line.View().substr(0, 4)) + "\" is not a month and day as four digits: this line never shows");
+        "\"" + std::string(line.View().substr(0, kDateLength)) + "\" is not a month and day as four digits: this line never shows");
     return;
   }
   NoteDayEntry(date, number, days, report);
   Text text = line;
-  text.DropFront(5);
+  text.DropFront(kDatePrefixLength);
   const std::size_t length = TRIMTRAIL(text).Length();
   if (length > limit) {
     Add(report, number, Severity::kWarning,
@@ -339,7 +345,8 @@ void CheckDatedFile(Machine& machine, std::string_view name, const VariantProfil
   if (!read) return;
   std::size_t missing = 0;
   const std::string ranges = MissingDays(days, missing);
-  report.facts = Plural(lines, "line", "lines") + ", entries for " + std::to_string(366 - missing) + " of 366 days";
+  report.facts = Plural(lines, "line", "lines") + ", entries for " + std::to_string(kDaysOfLeapYear - missing) + " of " +
+                 std::to_string(kDaysOfLeapYear) + " days";
   if (days.empty()) {
     Add(report, 0, Severity::kError, "no line carries a month and day: nothing is ever shown");
   } else if (missing > 0) {

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (argument == "--version") {
-      std::puts("greetpad-check 1.0.0");
+      std::puts("greetpad-check " GREETPAD_VERSION);
       return 0;
     }
     if (argument == "--program") {

@@ -47,7 +47,7 @@ void FetchDailyText(const VariantProfile& profile, Run& run) {
       ReadDatedLines(run.console, profile, run.state, run.daily);
       break;
     case DailySource::FixedNotice:
-      SetNotice(run.daily);
+      SetNotice(profile, run.daily);
       break;
   }
 }

@@ -18,9 +18,9 @@ void ReadDatedLines(Console& console, const VariantProfile& profile, RunState& r
   EVENTFILE.Open(profile.DataFileName);
   while (!EVENTFILE.AtEnd()) {
     EVENTFILE.ReadLine(run.LINE);
-    run.TEMPSTRING = run.LINE.View().substr(0, 4);
+    run.TEMPSTRING = run.LINE.View().substr(0, kDateLength);
     if (!(run.TEMPSTRING == TODAYDATE)) continue;
-    run.LINE.DropFront(5);
+    run.LINE.DropFront(kDatePrefixLength);
     run.LINE = TRIMTRAIL(run.LINE);
     if (text.QLINENO > kMostDatedLines) continue;
     CutAndMeasure(run.LINE, profile.ItemLineLimit, text);

@@ -9,6 +9,10 @@
 namespace greetpad {
 
 inline constexpr std::uint16_t kMostDatedLines = 6;
+// A dated line: four digits of month and day, one separator character, then
+// the text.
+inline constexpr std::size_t kDateLength = 4;
+inline constexpr std::size_t kDatePrefixLength = kDateLength + 1;
 
 // Reads the profile's dated file to its end and keeps the first six lines
 // dated today, without their date. Stops the program when the file cannot

@@ -14,19 +14,17 @@ constexpr std::string_view kNoticeLines[] = {
     "This also illustrates the use of sound as well as",
     "a customized message rather than a technological phrase.",
 };
-constexpr std::uint16_t kNoticeLineLimit = 72;
-
 }  // namespace
 
-void SetNotice(DailyText& text) {
-  text.HEADER = " Attention all users... ";
+void SetNotice(const VariantProfile& profile, DailyText& text) {
+  text.HEADER = profile.HeaderText;
   text.QLINELENGTH = text.MAXLENGTH = text.ALINENO = 0;
   text.ISTRIVIA = false;
   text.QLINENO = 0;
   for (std::string_view line : kNoticeLines) {
     ++text.QLINENO;
     text.QUOTELINES[text.QLINENO] = line;
-    CutAndMeasure(text.QUOTELINES[text.QLINENO], kNoticeLineLimit, text);
+    CutAndMeasure(text.QUOTELINES[text.QLINENO], profile.ItemLineLimit, text);
   }
 }
 

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "core/daily_text.h"
+#include "core/profile.h"
 
 namespace greetpad {
 
-void SetNotice(DailyText& text);
+// The notice lines, cut to the profile's line limit, under its title.
+void SetNotice(const VariantProfile& profile, DailyText& text);
 
 }  // namespace greetpad

@@ -5,6 +5,7 @@
 
 #include "platform/toolkit/text_file.h"
 #include "sources/measure.h"
+#include "sources/record_format.h"
 #include "sources/record_reach.h"
 
 namespace greetpad {
@@ -40,8 +41,6 @@ struct Draw {
 constexpr int kReopeningsBeforeSteering = 256;
 constexpr long kCentisecondsBeforeSteering = 100;
 
-bool StartsWith(const Text& line, char c) { return line.At(1) == c; }
-
 // Reads one line of the attempt; false when the attempt must end here.
 bool ReadAttemptLine(Draw& d, Attempt& ending) {
   if (d.QUOTEFILE.AtEnd()) {
@@ -53,7 +52,7 @@ bool ReadAttemptLine(Draw& d, Attempt& ending) {
 }
 
 bool CountAttemptLine(Draw& d, Attempt& ending) {
-  if (++d.run.LOOPCHECK < kAttemptLineLimit) return true;
+  if (++d.run.LOOPCHECK < record_format::kAttemptLineLimit) return true;
   ending = Attempt::kNewAttempt;
   return false;
 }
@@ -61,7 +60,7 @@ bool CountAttemptLine(Draw& d, Attempt& ending) {
 bool SkipRecords(Draw& d, Attempt& ending) {
   while (d.NUMBERREAD + 1u < d.NUMBER) {
     if (!ReadAttemptLine(d, ending) || !CountAttemptLine(d, ending)) return false;
-    if (d.run.LINE == "*") ++d.NUMBERREAD;
+    if (record_format::CountsWhenSkipped(d.run.LINE)) ++d.NUMBERREAD;
   }
   return true;
 }
@@ -78,7 +77,7 @@ bool ReadItemLines(Draw& d, Attempt& ending) {
     CutAndMeasure(d.run.LINE, d.profile.ItemLineLimit, d.text);
     Keep(d.text.QUOTELINES, ++d.text.QLINENO, d.run.LINE);
     if (!CountAttemptLine(d, ending)) return false;
-  } while (!StartsWith(d.run.LINE, '-'));
+  } while (!record_format::IsSeparator(d.run.LINE));
   if (d.text.MAXLENGTH < kLeastWindowWidth) d.text.MAXLENGTH = kLeastWindowWidth;
   --d.text.QLINENO;
   return true;
@@ -91,15 +90,15 @@ bool ReadAuthorLines(Draw& d, Attempt& ending) {
     if (!ReadAttemptLine(d, ending)) return false;
     Keep(d.text.AUTHORLINES, ++d.text.ALINENO, d.run.LINE);
     if (!CountAttemptLine(d, ending)) return false;
-  } while (!StartsWith(d.run.LINE, '*'));
+  } while (!record_format::EndsRecordWhenRead(d.run.LINE));
   --d.text.ALINENO;
   return true;
 }
 
 bool RecordFits(const DailyText& text) {
-  if (text.QLINENO + text.ALINENO > kMostRecordLines) return false;
+  if (text.QLINENO + text.ALINENO > record_format::kMostRecordLines) return false;
   for (std::uint16_t I = 1; I <= text.QLINENO; ++I) {
-    if (TRIM(text.QUOTELINES[I]) == "*") return false;
+    if (record_format::IsStarItem(text.QUOTELINES[I])) return false;
   }
   return true;
 }
@@ -167,7 +166,7 @@ void SteerWhenTooLong(Draw& d) {
 }
 
 void AtEndOfFile(Draw& d) {
-  d.NOQUOTES = d.profile.NOQUOTES / 2;
+  d.NOQUOTES = record_format::HalvedCount(d.profile.NOQUOTES);
   if (d.first_end_centiseconds < 0) {
     FindPathToShownRecord(d);
   } else {

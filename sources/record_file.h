@@ -8,8 +8,6 @@
 
 namespace greetpad {
 
-inline constexpr std::int16_t kAttemptLineLimit = 10000;
-inline constexpr int kMostRecordLines = 6;
 inline constexpr std::uint16_t kLeastWindowWidth = 30;
 // Exit status of a run whose record file holds no record a draw can show.
 inline constexpr int kNoRecordStatus = 99;

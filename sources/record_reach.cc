@@ -4,13 +4,13 @@
 #include <deque>
 #include <unordered_map>
 
-#include "platform/text.h"
+#include "sources/record_format.h"
 
 namespace greetpad {
 namespace {
 
-constexpr std::size_t kAttemptLines = 10000;
-constexpr std::size_t kMostLines = 6;
+constexpr std::size_t kAttemptLines = record_format::kAttemptLineLimit;
+constexpr std::size_t kMostLines = record_format::kMostRecordLines;
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // The first listed line at or after `from`, or kNone.
@@ -28,16 +28,17 @@ bool AnyWithin(const std::vector<std::size_t>& lines, std::size_t from, std::siz
 
 void RecordFileShape::AddLine(std::string_view line) {
   const std::size_t number = lines_++;
-  if (line == "*") exact_star_.push_back(number);
-  if (!line.empty() && line.front() == '*') starts_with_star_.push_back(number);
-  if (!line.empty() && line.front() == '-') starts_with_dash_.push_back(number);
-  if (TRIM(line.substr(0, item_line_limit_)) == "*") trims_to_star_.push_back(number);
+  if (record_format::CountsWhenSkipped(line)) exact_star_.push_back(number);
+  if (record_format::EndsRecordWhenRead(line)) starts_with_star_.push_back(number);
+  if (record_format::IsSeparator(line)) starts_with_dash_.push_back(number);
+  if (record_format::IsStarItem(line.substr(0, item_line_limit_))) trims_to_star_.push_back(number);
   if (line.find('\n') != std::string_view::npos) line_feed_in_line_ = true;
 }
 
-// Mirrors one attempt of the draw: skip number - 1 records by their exact
-// "*" lines, read item lines to the separator and author lines to the first
-// line that begins with "*", all within the attempt's line limit.
+// One attempt of the draw, by the record format's rules: skip number - 1
+// records by the lines that count when skipped, read item lines to the
+// separator and author lines to the first line that ends a record, all
+// within the attempt's line limit.
 RecordFileShape::Outcome RecordFileShape::Attempt(std::size_t start, std::uint16_t number) const {
   const std::size_t last_line = start + kAttemptLines - 1;
   const auto unfinished = [&]() -> Outcome {

@@ -186,7 +186,7 @@ TEST_F(DailyWindowTest, TheBreakKeyDuringTheWaitEndsWith255BeforeTheAnswer) {
 
 TEST_F(DailyWindowTest, TheNoticeOpensWithRisingTones) {
   DailyText text;
-  SetNotice(text);
+  SetNotice(kNoticeProfile, text);
   ASSERT_EQ(Show(text, 2, true), 0);
   // 62 columns wide: 30 half-steps, every second shown, from 30 down to 0.
   std::vector<MemoryMachine::Tone> expected;

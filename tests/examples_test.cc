@@ -7,7 +7,9 @@
 
 #include "platform/memory/memory_machine.h"
 #include "sources/dated_file.h"
+#include "platform/toolkit/text_file.h"
 #include "sources/record_file.h"
+#include "sources/record_reach.h"
 
 namespace greetpad {
 namespace {
@@ -19,26 +21,44 @@ std::string Example(std::string_view name) {
   return bytes.str();
 }
 
+// Every line ends with CR LF, and no CR or LF stands alone.
+void ExpectCrLfLineEnds(const std::string& bytes, std::string_view name) {
+  ASSERT_GE(bytes.size(), 2u) << name;
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << name;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes[at] == '\r') EXPECT_EQ(bytes[at + 1], '\n') << name << " byte " << at;
+    if (bytes[at] == '\n') EXPECT_EQ(bytes[at - 1], '\r') << name << " byte " << at;
+  }
+}
+
+// Each record, read by the programs' reader and judged by the record
+// format's own rules, fits the window whole: no line is cut and it ends at
+// the line that skipping counts too.
 TEST(Examples, EveryRecordFitsAndIsWrittenWithCrLf) {
   for (const VariantProfile* profile : {&kTriviaProfile, &kBibleQuestionProfile, &kVerseProfile, &kQuoteProfile}) {
+    SCOPED_TRACE(profile->DataFileName);
     const std::string bytes = Example(profile->DataFileName);
-    ASSERT_FALSE(bytes.empty()) << profile->DataFileName;
-    std::istringstream lines(bytes);
-    int records = 0, in_record = 0;
-    for (std::string line; std::getline(lines, line, '\n');) {
-      ASSERT_TRUE(!line.empty() && line.back() == '\r') << profile->DataFileName;
-      line.pop_back();
-      EXPECT_LE(line.size(), profile->ItemLineLimit) << line;
-      if (line == "*") {
-        EXPECT_LE(in_record, 6) << profile->DataFileName << " record " << records + 1;
-        ++records;
-        in_record = 0;
-      } else {
-        ++in_record;
-      }
+    ExpectCrLfLineEnds(bytes, profile->DataFileName);
+    MemoryMachine machine;
+    machine.AddFile(std::string(profile->DataFileName), bytes);
+    Console console(machine);
+    TextFile file(console);
+    file.Open(profile->DataFileName);
+    RecordFileShape shape(profile->ItemLineLimit);
+    for (Text line; !file.AtEnd();) {
+      file.ReadLine(line);
+      EXPECT_LE(line.Length(), profile->ItemLineLimit) << line.View();
+      shape.AddLine(line);
     }
-    EXPECT_EQ(in_record, 0);
-    EXPECT_GE(records, profile == &kVerseProfile ? 30 : profile->NOQUOTES) << profile->DataFileName;
+    std::size_t start = 0;
+    for (std::size_t end : shape.ExactStars()) {
+      const RecordFileShape::RecordRead read = shape.ReadRecordAt(start);
+      EXPECT_EQ(read.kind, RecordFileShape::RecordRead::kFits) << "record from line " << start + 1;
+      EXPECT_EQ(read.terminator, end) << "record from line " << start + 1;
+      start = end + 1;
+    }
+    EXPECT_EQ(start, shape.LineCount());  // the last line ends the last record
+    EXPECT_GE(shape.ExactStars().size(), profile == &kVerseProfile ? 30u : profile->NOQUOTES);
   }
 }
 

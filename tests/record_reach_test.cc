@@ -7,6 +7,7 @@
 
 #include "platform/memory/memory_machine.h"
 #include "sources/record_file.h"
+#include "sources/record_format.h"
 #include "tests/support.h"
 
 namespace greetpad {
@@ -66,7 +67,7 @@ TEST(RecordReach, TheDrawAgreesWithTheAnalysis) {
     const testing::DrawOutcome drawn = testing::DrawFrom(profile, bytes, clock, random.S);
     const int status = drawn.status;
     const DailyText& text = drawn.text;
-    const std::uint16_t halved = profile.NOQUOTES / 2;
+    const std::uint16_t halved = record_format::HalvedCount(profile.NOQUOTES);
     if (status == kNoRecordStatus) {
       EXPECT_FALSE(shape.CanShowRecord(halved, halved)) << bytes;
     } else {

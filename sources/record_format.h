@@ -1,0 +1,34 @@
+// The record file's format, in one place for the draw, the analysis of what
+// a draw can reach, the checker and the tests.
+//
+// A record is its item lines, a separator line beginning with "-", any
+// further author lines, and a terminator line. Reading a record ends at any
+// line that begins with "*"; skipping records on the way to the drawn one
+// counts only lines that are exactly "*". So a line such as "**" or "* end"
+// closes the record it ends when that record is read, but is not counted
+// when it is skipped: the draw then takes it and the record after it as one.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace greetpad::record_format {
+
+// One attempt reads at most this many lines before it starts again.
+inline constexpr std::int16_t kAttemptLineLimit = 10000;
+// Item and author lines together, the separator included.
+inline constexpr int kMostRecordLines = 6;
+
+inline bool IsSeparator(std::string_view line) { return !line.empty() && line.front() == '-'; }
+inline bool EndsRecordWhenRead(std::string_view line) { return !line.empty() && line.front() == '*'; }
+inline bool CountsWhenSkipped(std::string_view line) { return line == "*"; }
+// An item line (as cut to the item limit) that is "*" but for blanks: a
+// record without a separator line has run into the next, and is not shown.
+inline bool IsStarItem(std::string_view cut_line) { return TRIM(cut_line) == "*"; }
+
+// After the end of the file every draw counts among half the records.
+inline constexpr std::uint16_t HalvedCount(std::uint16_t count) { return count / 2; }
+
+}  // namespace greetpad::record_format
