@@ -5,8 +5,8 @@
 namespace greetpad {
 namespace {
 
-constexpr int SCREENWIDTH = 80;
-constexpr int SCREENHEIGHT = 25;
+constexpr int SCREENWIDTH = CellScreen::kWidth;
+constexpr int SCREENHEIGHT = CellScreen::kHeight;
 constexpr Attribute kWindowAttribute = 95;  // white on magenta
 constexpr Attribute kMonoWindow = 7;
 

@@ -36,7 +36,7 @@ bool Rhymes(std::string_view a, std::string_view b) { return WordEnding(a) == Wo
 
 void ChooseAdverb(Vocabulary& v, RunState& run, Composition& c) {
   do {
-    c.ADV1 = static_cast<std::uint8_t>(RepeatedDraw(run.random, 24));
+    c.ADV1 = static_cast<std::uint8_t>(RepeatedDraw(run.random, decltype(v.ADV)::kSize));
   } while (!PassesUsedList(v.ADVU, c.M, c.ADV1, run.UNIQUE));
   run.LINE += v.ADV[c.ADV1];
   run.LINE += " ";
@@ -50,8 +50,8 @@ bool AdjectiveFits(Vocabulary& v, RunState& run, Composition& c) {
 
 void ChooseAdjective(Vocabulary& v, RunState& run, Composition& c) {
   do {
-    c.I = RepeatedDraw(run.random, 50);
-    c.J = RepeatedDraw(run.random, 4);
+    c.I = RepeatedDraw(run.random, decltype(v.ADJ)::kSize);
+    c.J = RepeatedDraw(run.random, AffixRow::kSize);
     c.ADJ1 = static_cast<std::uint8_t>(c.I);
   } while (!AdjectiveFits(v, run, c));
   if (const std::uint8_t prefix = v.ADJPRE[c.ADJ1][c.J]; prefix != 0) {
@@ -73,8 +73,9 @@ bool AdjunctFits(Vocabulary& v, RunState& run, Composition& c) {
 
 void ChooseAdjunct(Vocabulary& v, RunState& run, Composition& c) {
   do {
-    c.I = RepeatedDraw(run.random, 66);
-    c.J = RepeatedDraw(run.random, 4);
+    // Only the adjuncts with a row of suffixes are drawn; the rest stay empty.
+    c.I = RepeatedDraw(run.random, decltype(v.ADNHYP)::kSize);
+    c.J = RepeatedDraw(run.random, AffixRow::kSize);
     c.ADN1 = static_cast<std::uint8_t>(c.I);
   } while (!AdjunctFits(v, run, c));
   run.LINE += v.ADN[c.ADN1];
@@ -90,7 +91,7 @@ bool NounFits(Vocabulary& v, RunState& run, Composition& c) {
 
 void ChooseNoun(Vocabulary& v, RunState& run, Composition& c) {
   do {
-    c.NOUN1 = static_cast<std::uint8_t>(RepeatedDraw(run.random, 43));
+    c.NOUN1 = static_cast<std::uint8_t>(RepeatedDraw(run.random, decltype(v.NOUN)::kSize));
   } while (!NounFits(v, run, c));
   run.LINE += " ";
   run.LINE += v.NOUN[c.NOUN1];

@@ -10,28 +10,33 @@ constexpr char kUpperHalfBlock = '\xDF';
 
 }  // namespace
 
-bool TextWindow::INITCUSTOM(int x1, int y1, int x2, int y2, ColorSet, WindowOptions) {
+bool TextWindow::INITCUSTOM(int x1, int y1, int x2, int y2, ColorSet colours, WindowOptions options) {
   valid_ = CellScreen::Contains(x1, y1) && CellScreen::Contains(x2, y2) && x1 < x2 && y1 < y2;
   x1_ = x1, y1_ = y1, x2_ = x2, y2_ = y2;
+  frame_ = colours.frame, text_ = colours.text, title_ = colours.title, shadow_ = colours.shadow;
+  options_ = options;
   return valid_;
 }
 
-void TextWindow::ADDHEADERCOLOR(std::string_view title, HeaderPosition, Attribute colour,
+void TextWindow::ADDHEADERCOLOR(std::string_view title, HeaderPosition position, Attribute colour,
                                 Attribute mono) {
   title_text_ = title;
+  title_position_ = position;
   title_ = {colour, mono};
 }
 
-void TextWindow::ADDSHADOW(ShadowPosition, ShadowKind kind) {
+void TextWindow::ADDSHADOW(ShadowPosition position, ShadowKind kind) {
   shadow_on_ = true;
+  shadow_position_ = position;
   shadow_kind_ = kind;
 }
 
-void TextWindow::SETSHADOWATTR(Attribute colour, Attribute mono, bool) { shadow_ = {colour, mono}; }
-
-void TextWindow::WOPTIONSON(WindowOption option) {
-  if (option == WSOUNDEFFECTS) sound_ = true;
+void TextWindow::SETSHADOWATTR(Attribute colour, Attribute mono, bool recolour_existing) {
+  shadow_ = {colour, mono};
+  shadow_recolours_ = recolour_existing;
 }
+
+void TextWindow::WOPTIONSON(WindowOption option) { options_.bits |= option; }
 
 int TextWindow::TitleColumn() const {
   const int width = x2_ - x1_ + 1;
@@ -65,15 +70,16 @@ void TextWindow::DRAW(Console& console) {
 void TextWindow::Explode(Console& console) const {
   const int width = x2_ - x1_, height = y2_ - y1_;
   const int longer = std::max(width, height), shorter = std::min(width, height);
+  const bool sound = (options_.bits & WSOUNDEFFECTS) != 0;
   for (int step = LargestStep(); step >= 0; --step) {
     if (!ShowsStep(step)) continue;
     const int across = step, down = longer > 0 ? step * shorter / longer : 0;
     const int dx = width >= height ? across : down, dy = width >= height ? down : across;
     DrawBox(console, x1_ + dx, y1_ + dy, x2_ - dx, y2_ - dy);
-    if (sound_) console.machine().Sound(1320 - 35 * step);
+    if (sound) console.machine().Sound(1320 - 35 * step);
     console.DELAY(explosion_ms_);
   }
-  if (sound_) console.machine().Sound(0);
+  if (sound) console.machine().Sound(0);
 }
 
 void TextWindow::DrawBox(Console& console, int x1, int y1, int x2, int y2) const {
@@ -102,7 +108,9 @@ void TextWindow::DrawBox(Console& console, int x1, int y1, int x2, int y2) const
   }
 }
 
+// HETC: in the top frame row, centred, cut before the top-right corner.
 void TextWindow::DrawTitle(Console& console) const {
+  if (title_position_ != HETC) return;
   const Attribute attribute = console.Pick(title_.colour, title_.mono);
   int column = TitleColumn();
   for (char c : title_text_) {
@@ -111,7 +119,9 @@ void TextWindow::DrawTitle(Console& console) const {
   }
 }
 
+// SHBR: along the right edge and under the bottom edge, offset by one row.
 void TextWindow::DrawShadow(Console& console) const {
+  if (shadow_position_ != SHBR) return;
   const Attribute attribute = console.Pick(shadow_.colour, shadow_.mono);
   CellScreen& screen = console.screen();
   if (shadow_kind_ == SHOVERWRITE) {
@@ -121,6 +131,7 @@ void TextWindow::DrawShadow(Console& console) const {
     }
     return;
   }
+  if (!shadow_recolours_) return;  // see-through and not recoloured: nothing changes
   auto recolour = [&](int column, int row) {
     screen.Put(column, row, {screen.At(column, row).character, attribute});
   };

@@ -11,11 +11,22 @@ namespace greetpad {
 
 enum class FrameType { kNone, DBLWINDOWFRAME };
 enum ShadowKind { SHSEETHRU = 0, SHOVERWRITE = 1 };
-enum ShadowPosition { SHBR = 0 };  // bottom right
-enum HeaderPosition { HETC = 3 };  // top frame row, centred
-enum WindowOption { WSOUNDEFFECTS = 16 };
-struct ColorSet {};
-struct WindowOptions {};
+enum ShadowPosition { SHBR = 0 };  // bottom right: the only position the toolkit draws
+enum HeaderPosition { HETC = 3 };  // top frame row, centred: the only title position
+enum WindowOption : unsigned { WSOUNDEFFECTS = 16 };
+
+struct AttributePair {
+  Attribute colour = 0x07;
+  Attribute mono = 0x07;
+};
+// The attributes a window starts with, before SETFRAMEATTR and the rest.
+struct ColorSet {
+  AttributePair frame, text, title, shadow;
+};
+// The option bits a window starts with; WOPTIONSON adds to them.
+struct WindowOptions {
+  unsigned bits = 0;
+};
 inline constexpr ColorSet DEFAULTCOLORSET{};
 inline constexpr WindowOptions DEFWINDOWOPTIONS{};
 inline constexpr FrameType DBLWINDOWFRAME = FrameType::DBLWINDOWFRAME;
@@ -30,13 +41,15 @@ class TextWindow {
  public:
   // The frame lies on the rectangle's edge. Returns false, and leaves the
   // window unusable, for a rectangle that is not on the screen.
-  bool INITCUSTOM(int x1, int y1, int x2, int y2, ColorSet, WindowOptions);
+  bool INITCUSTOM(int x1, int y1, int x2, int y2, ColorSet colours, WindowOptions options);
   void SETFRAMEATTR(Attribute colour, Attribute mono) { frame_ = {colour, mono}; }
   void SETTEXTATTR(Attribute colour, Attribute mono) { text_ = {colour, mono}; }
   void SETFRAMETYPE(FrameType type) { frame_type_ = type; }
-  void ADDHEADERCOLOR(std::string_view title, HeaderPosition, Attribute colour, Attribute mono);
+  void ADDHEADERCOLOR(std::string_view title, HeaderPosition position, Attribute colour, Attribute mono);
   void ENABLEEXPLOSIONS(int step_milliseconds) { explosion_ms_ = step_milliseconds; }
-  void ADDSHADOW(ShadowPosition, ShadowKind kind);
+  void ADDSHADOW(ShadowPosition position, ShadowKind kind);
+  // With `recolour_existing`, a see-through shadow gives the characters it
+  // lies on its attribute; without it they keep their own.
   void SETSHADOWATTR(Attribute colour, Attribute mono, bool recolour_existing);
   void WOPTIONSON(WindowOption option);
   // Opening animation, blank text area, frame, title, shadow. Leaves the
@@ -50,11 +63,6 @@ class TextWindow {
   int ExplosionSteps() const;
 
  private:
-  struct AttributePair {
-    Attribute colour = 0x07;
-    Attribute mono = 0x07;
-  };
-
   int LargestStep() const;
   bool ShowsStep(int step) const;
   void DrawBox(Console& console, int x1, int y1, int x2, int y2) const;
@@ -67,10 +75,13 @@ class TextWindow {
   AttributePair frame_, text_, title_, shadow_;
   FrameType frame_type_ = FrameType::kNone;
   std::string title_text_;
+  HeaderPosition title_position_ = HETC;
   int explosion_ms_ = 0;
   bool shadow_on_ = false;
+  ShadowPosition shadow_position_ = SHBR;
   ShadowKind shadow_kind_ = SHSEETHRU;
-  bool sound_ = false;
+  bool shadow_recolours_ = true;
+  WindowOptions options_;
 };
 
 }  // namespace greetpad
