@@ -241,10 +241,14 @@ void CheckRecordFile(Machine& machine, std::string_view name, const VariantProfi
   if (!read) return;
   ReportRecords(shape, lines, profile, report);
   ReportReach(shape.ExactStars().size(), profile, report);
-  if (!shape.CanShowRecord(profile.NOQUOTES, record_format::HalvedCount(profile.NOQUOTES))) {
+  const std::uint16_t halved = record_format::HalvedCount(profile.NOQUOTES);
+  const std::string stops = std::string(profile.ProgramName) + " stops with status " + std::to_string(kNoRecordStatus);
+  if (!shape.CanShowRecord(profile.NOQUOTES, halved)) {
+    Add(report, 0, Severity::kError, "no record can ever be shown: " + stops);
+  } else if (shape.CanStopWithoutRecord(profile.NOQUOTES, halved)) {
     Add(report, 0, Severity::kError,
-        "no record can ever be shown: " + std::string(profile.ProgramName) + " stops with status " +
-            std::to_string(kNoRecordStatus));
+        "a draw can meet the end of the file before it shows a record, and no record can be shown after "
+        "that: on such runs " + stops);
   }
 }
 

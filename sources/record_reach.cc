@@ -121,6 +121,30 @@ std::optional<std::vector<std::uint16_t>> RecordFileShape::PathToShownRecord(std
   return ShortestPath(count, reached_end);
 }
 
+// Every attempt start a draw reaches without showing a record, from the
+// beginning with `count` records in use: does any attempt meet the end?
+bool RecordFileShape::ReachesEndBeforeShowing(std::uint16_t count) const {
+  std::unordered_map<std::size_t, bool> seen{{0, true}};
+  std::deque<std::size_t> pending{0};
+  const std::uint16_t numbers = std::max<std::uint16_t>(count, 1);
+  while (!pending.empty()) {
+    const std::size_t from = pending.front();
+    pending.pop_front();
+    for (std::uint16_t number = 1; number <= numbers; ++number) {
+      const Outcome outcome = Attempt(from, number);
+      if (outcome.kind == Outcome::kEndOfFile) return true;
+      if (outcome.kind == Outcome::kMoveOn && seen.emplace(outcome.next_start, true).second) {
+        pending.push_back(outcome.next_start);
+      }
+    }
+  }
+  return false;
+}
+
+bool RecordFileShape::CanStopWithoutRecord(std::uint16_t count, std::uint16_t halved_count) const {
+  return ReachesEndBeforeShowing(count) && !PathToShownRecord(halved_count).has_value();
+}
+
 bool RecordFileShape::CanShowRecord(std::uint16_t count, std::uint16_t halved_count) const {
   bool reached_end = false;
   if (ShortestPath(count, reached_end)) return true;

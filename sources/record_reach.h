@@ -30,6 +30,10 @@ class RecordFileShape {
   // From the beginning of the file with `count` records in use: can a draw
   // ever show a record? `halved_count` is the count after the end of the file.
   bool CanShowRecord(std::uint16_t count, std::uint16_t halved_count) const;
+  // With a record that can be shown: can a draw still meet the end of the
+  // file before it shows one, with no record reachable after it? Such a
+  // draw stops the run on some runs and not on others.
+  bool CanStopWithoutRecord(std::uint16_t count, std::uint16_t halved_count) const;
   // The drawn numbers that lead from the beginning of the file, with `count`
   // records in use, to a shown record by the fewest attempts; nothing when
   // no draw can ever show one.
@@ -55,6 +59,7 @@ class RecordFileShape {
   };
   Outcome Attempt(std::size_t start, std::uint16_t number) const;
   std::optional<std::vector<std::uint16_t>> ShortestPath(std::uint16_t count, bool& reached_end) const;
+  bool ReachesEndBeforeShowing(std::uint16_t count) const;
 
   std::size_t item_line_limit_;
   std::size_t lines_ = 0;

@@ -141,8 +141,8 @@ TEST(Check, TheSummaryLineCountsAndNamesTheProgram) {
 }
 
 // Random small record files: where the checker says no record can ever be
-// shown the program's draw stops for want of one, and where it does not the
-// draw shows a record.
+// shown the program's draw stops for want of one; where the draw stops, the
+// checker said so, for every run or for some.
 TEST(Check, SaysNothingCanBeShownExactlyWhenTheDrawStops) {
   const std::string long_star = std::string(72, ' ') + "*";
   const std::string alphabet[] = {"Q", "*", "* ", "- A", "x", "*x", "-", long_star, "1", "2"};
@@ -154,16 +154,19 @@ TEST(Check, SaysNothingCanBeShownExactlyWhenTheDrawStops) {
     for (int i = 0; i < count; ++i) bytes += alphabet[RandomBelow(random, 10)] + "\r\n";
     const VariantProfile& profile = *profiles[trial % 3];
     const FileReport report = Check(bytes, profile);
-    bool says_none = false;
-    for (const Finding& finding : report.findings) says_none |= finding.message.rfind("no record can ever be shown", 0) == 0;
+    bool says_none = false, says_may_stop = false;
+    for (const Finding& finding : report.findings) {
+      says_none |= finding.message.rfind("no record can ever be shown", 0) == 0;
+      says_may_stop |= finding.message.rfind("a draw can meet the end of the file before it shows a record", 0) == 0;
+    }
     const TimeOfDay clock{7, RandomBelow(random, 60), RandomBelow(random, 60), RandomBelow(random, 100)};
     const int status = testing::DrawFrom(profile, bytes, clock, random.S).status;
     if (says_none) {
       EXPECT_EQ(status, kNoRecordStatus) << bytes;
     }
-    // The first draw may still show a record that later draws cannot reach.
+    // A draw that stops was foretold: always, or on some runs.
     if (status == kNoRecordStatus) {
-      EXPECT_TRUE(says_none || report.Count(Severity::kError) > 0) << bytes;
+      EXPECT_TRUE(says_none || says_may_stop) << bytes << FormatReport(report);
     }
     if (::testing::Test::HasFailure()) break;
   }

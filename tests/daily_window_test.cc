@@ -189,9 +189,9 @@ TEST_F(DailyWindowTest, TheNoticeOpensWithRisingTones) {
   SetNotice(kNoticeProfile, text);
   ASSERT_EQ(Show(text, 2, true), 0);
   // 62 columns wide: 30 half-steps, every second shown, from 30 down to 0.
-  std::vector<MemoryMachine::Tone> expected;
-  for (int step = 30, at = 0; step >= 0; step -= 2, at += 5) expected.push_back({at, 1320 - 35 * step});
-  expected.push_back({80, 0});
+  const std::vector<MemoryMachine::Tone> expected = {
+      {0, 270},   {5, 340},   {10, 410},  {15, 480},  {20, 550},  {25, 620},  {30, 690},  {35, 760},  {40, 830},
+      {45, 900},  {50, 970},  {55, 1040}, {60, 1110}, {65, 1180}, {70, 1250}, {75, 1320}, {80, 0}};
   EXPECT_EQ(machine.Tones(), expected);
   EXPECT_EQ(Cells(10, 30, 53), " Attention all users... ");
 }

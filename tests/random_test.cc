@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/memory/memory_machine.h"
 
 namespace greetpad {
@@ -29,9 +31,12 @@ TEST(RandomBelow, AdvancesTheStateOnceAndScalesIntoTheRange) {
   }
 }
 
-TEST(RandomBelow, StaysBelowTheBoundOverManyDraws) {
+TEST(RandomBelow, ASequenceOfDrawsFromOneSeed) {
   RandomState random{42};
-  for (int i = 0; i < 10000; ++i) ASSERT_LT(RandomBelow(random, 7), 7);
+  std::vector<std::uint16_t> drawn;
+  for (int i = 0; i < 8; ++i) drawn.push_back(RandomBelow(random, 7));
+  EXPECT_EQ(drawn, (std::vector<std::uint16_t>{2, 6, 1, 1, 0, 5, 5, 0}));
+  EXPECT_EQ(random.S, 1705058u);
 }
 
 TEST(ReseedFromClock, PacksTheTimeOfDayIntoTheState) {
@@ -39,7 +44,7 @@ TEST(ReseedFromClock, PacksTheTimeOfDayIntoTheState) {
   machine.SetClock({12, 34, 56, 78});
   RandomState random;
   ReseedFromClock(random, machine);
-  EXPECT_EQ(random.S, (56u * 256 + 78) << 16 | (12u * 256 + 34));
+  EXPECT_EQ(random.S, 944639010u);  // 56 * 256 + 78 in the high half, 12 * 256 + 34 in the low
 }
 
 TEST(ReseedFromClock, TwoReseedsAtTheSameMomentGiveTheSameState) {

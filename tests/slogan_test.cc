@@ -37,6 +37,19 @@ TEST(Vocabulary, InitializeFillsEveryTable) {
   EXPECT_EQ(NonZeroCells(v.ADJPRE), 30);
   EXPECT_EQ(NonZeroCells(v.ADNHYP), 95);
   EXPECT_EQ(v.ADVU[1], 0);
+  // The ends of each list, as the word lists give them.
+  EXPECT_EQ(v.INTRO[1], "Known for its");
+  EXPECT_EQ(v.INTRO[8], "Known for having a");
+  EXPECT_EQ(v.ADV[1], "Completely");
+  EXPECT_EQ(v.ADV[24], "Visually");
+  EXPECT_EQ(v.ADJ[1], "Alternative");
+  EXPECT_EQ(v.ADJ[50], "Visual");
+  EXPECT_EQ(v.ADN[50], "Protocol");
+  EXPECT_EQ(v.ADN[1], "Access");
+  EXPECT_EQ(v.NOUN[1], "Application");
+  EXPECT_EQ(v.PREFIX[1], "Hyper-");
+  EXPECT_EQ(v.PREFIX[4], "Super-");
+  EXPECT_EQ(v.HYPHIX[1], "-based");
   EXPECT_EQ(v.ADJ[23], "Joint");
   EXPECT_EQ(v.ADJ[24], "Key");
   EXPECT_EQ(v.ADJ[39], "Rule");

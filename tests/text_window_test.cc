@@ -158,8 +158,7 @@ TEST_F(TextWindowTest, SoundEffectsRiseWithEachStepThenStop) {
   window.WOPTIONSON(WSOUNDEFFECTS);
   window.DRAW(console);
   const std::vector<MemoryMachine::Tone> expected = {
-      {0, 1320 - 35 * 5}, {5, 1320 - 35 * 4}, {10, 1320 - 35 * 3}, {15, 1320 - 35 * 2},
-      {20, 1320 - 35}, {25, 1320}, {30, 0}};
+      {0, 1145}, {5, 1180}, {10, 1215}, {15, 1250}, {20, 1285}, {25, 1320}, {30, 0}};
   EXPECT_EQ(machine.Tones(), expected);
 }
 
