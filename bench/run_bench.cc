@@ -62,8 +62,7 @@ int main(int argc, char** argv) {
   using namespace greetpad;
   const std::string examples = argc > 1 ? argv[1] : "examples";
   const int runs = argc > 2 ? std::atoi(argv[2]) : 9;
-  char pattern[] = "/tmp/greetpad-run-bench-XXXXXX";
-  const std::string directory = mkdtemp(pattern);
+  const std::string directory = testing::TemporaryDirectory();
   std::printf("| program | median wall ms | pauses ms | own cost ms | bytes to the terminal | cells changed | bytes per changed cell |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   for (const VariantProfile* profile : kAllProfiles) {

@@ -23,8 +23,7 @@ namespace {
 constexpr int kNobody = 65534;
 
 std::string NewDirectory() {
-  char pattern[] = "/tmp/greetpad-bad-XXXXXX";
-  std::string directory = mkdtemp(pattern);
+  std::string directory = TemporaryDirectory();
   chmod(directory.c_str(), 0755);
   return directory;
 }

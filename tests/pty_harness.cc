@@ -10,6 +10,7 @@
 #include <vterm.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstring>
 
 namespace greetpad::testing {
@@ -192,6 +193,26 @@ int EmulatedScreen::CursorRow() const {
 }
 
 std::string ProgramPath(const std::string& name) { return std::string(GREETPAD_BIN_DIR) + "/" + name; }
+
+namespace {
+
+struct MadeDirectories {
+  std::vector<std::string> paths;
+  ~MadeDirectories() {
+    std::error_code ignored;
+    for (const std::string& path : paths) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
+
+std::string TemporaryDirectory() {
+  static MadeDirectories made;
+  char pattern[] = "/tmp/greetpad-test-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return "";
+  made.paths.emplace_back(pattern);
+  return pattern;
+}
 
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&

@@ -97,6 +97,8 @@ struct PtyResult {
 };
 
 std::string ProgramPath(const std::string& name);
+// A new directory under /tmp, removed with all it holds when the program ends.
+std::string TemporaryDirectory();
 PtyResult RunInPty(const std::string& program, const PtyOptions& options);
 bool SameModes(const termios& a, const termios& b);
 

@@ -34,9 +34,9 @@ struct Drawn : testing::DrawOutcome {
 };
 
 Drawn Draw(const std::string& bytes, const VariantProfile& profile, std::uint32_t state = 0,
-           TimeOfDay clock = {12, 0, 0, 0}) {
+           TimeOfDay clock = {12, 0, 0, 0}, long open_milliseconds = 1) {
   Drawn drawn;
-  static_cast<testing::DrawOutcome&>(drawn) = testing::DrawFrom(profile, bytes, clock, state);
+  static_cast<testing::DrawOutcome&>(drawn) = testing::DrawFrom(profile, bytes, clock, state, open_milliseconds);
   for (int i = 1; i <= drawn.text.QLINENO && drawn.status == 0; ++i) drawn.items.emplace_back(drawn.text.QUOTELINES[i].View());
   for (int i = 1; i <= drawn.text.ALINENO && drawn.status == 0; ++i) drawn.authors.emplace_back(drawn.text.AUTHORLINES[i].View());
   return drawn;
@@ -153,6 +153,21 @@ TEST(DrawRecord, ARecordThatOnlyARareRunOfDrawsReachesIsShownInBoundedTime) {
   EXPECT_EQ(drawn.items, Strings{});
   EXPECT_EQ(drawn.authors, Strings{"- B"});
   EXPECT_LE(drawn.opens, 2 + 256 + 1);
+}
+
+// Where each open takes 10 ms, a second passes after about a hundred
+// reopenings, long before the 256th: the draw is steered then, also when
+// that second runs past midnight.
+TEST(DrawRecord, ADrawIsSteeredOnceASecondHasPassedAlsoOverMidnight) {
+  const std::string bytes =
+      Lines({"x", "\x01*", "Q", "- A", "*Qo", "y", "\x01*", "Q", "- A", "*Qo", "- B", "*"});
+  for (const TimeOfDay clock : {TimeOfDay{12, 0, 0, 0}, TimeOfDay{23, 59, 59, 50}}) {
+    const Drawn drawn = Draw(bytes, kVerseProfile, 12345, clock, 10);
+    ASSERT_EQ(drawn.status, 0) << clock.hour;
+    EXPECT_EQ(drawn.authors, Strings{"- B"}) << clock.hour;
+    EXPECT_GE(drawn.opens, 2 + 98) << clock.hour;
+    EXPECT_LE(drawn.opens, 2 + 102) << clock.hour;
+  }
 }
 
 TEST(DrawRecord, AFileWithNoRecordToShowEndsTheRunWithItsReason) {

@@ -39,9 +39,10 @@ struct DrawOutcome {
 
 // One record draw in memory on the profile's file holding `bytes`.
 inline DrawOutcome DrawFrom(const VariantProfile& profile, const std::string& bytes, TimeOfDay clock,
-                            std::uint32_t state) {
+                            std::uint32_t state, long open_milliseconds = 1) {
   MemoryMachine machine;
   machine.SetClock(clock);
+  machine.SetOpenMilliseconds(open_milliseconds);
   machine.AddFile(std::string(profile.DataFileName), bytes);
   Console console(machine);
   RunState run;

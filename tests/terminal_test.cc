@@ -25,8 +25,7 @@ namespace greetpad::testing {
 namespace {
 
 std::string FixtureDirectory(const std::map<std::string, std::string>& files) {
-  char pattern[] = "/tmp/greetpad-fixture-XXXXXX";
-  const std::string directory = mkdtemp(pattern);
+  const std::string directory = TemporaryDirectory();
   for (const auto& [name, bytes] : files) std::ofstream(directory + "/" + name, std::ios::binary) << bytes;
   return directory;
 }
@@ -233,6 +232,17 @@ TEST(Terminal, AFileNameInAnotherCaseIsFound) {
   const PtyResult run = RunInPty(ProgramPath("greetpad-quote"), options);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_TRUE(ScreenHas(*run.screen, "Lower case name"));
+}
+
+// Of several names that differ only in case, the first in byte order.
+TEST(Terminal, OfSeveralNamesInOtherCasesTheFirstInByteOrderIsOpened) {
+  PtyOptions options;
+  options.directory = FixtureDirectory({{"quotes.txt", "From quotes.txt\r\n- A\r\n*\r\n"},
+                                        {"Quotes.txt", "From Quotes.txt\r\n- A\r\n*\r\n"},
+                                        {"quotes.TXT", "From quotes.TXT\r\n- A\r\n*\r\n"}});
+  const PtyResult run = RunInPty(ProgramPath("greetpad-quote"), options);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(ScreenHas(*run.screen, "From Quotes.txt"));
 }
 
 TEST(Terminal, ADirectoryInPlaceOfTheFileIsAccessDenied) {

@@ -51,17 +51,17 @@ class FileSource : public ByteSource {
 };
 
 // A name in the current directory that differs from `name` only in letter
-// case, for files written on systems that ignore case.
+// case, for files written on systems that ignore case. Where there are
+// several, the first in byte order, so the choice does not hang on the
+// order in which the directory lists them.
 std::string NameIgnoringCase(std::string_view name) {
   std::string found;
   DIR* directory = opendir(".");
   if (directory == nullptr) return found;
   const std::string wanted(name);
   while (const dirent* entry = readdir(directory)) {
-    if (strcasecmp(entry->d_name, wanted.c_str()) == 0) {
-      found = entry->d_name;
-      break;
-    }
+    if (strcasecmp(entry->d_name, wanted.c_str()) != 0) continue;
+    if (found.empty() || found.compare(entry->d_name) > 0) found = entry->d_name;
   }
   closedir(directory);
   return found;

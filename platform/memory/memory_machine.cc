@@ -65,7 +65,7 @@ TimeOfDay MemoryMachine::Clock() {
 
 std::unique_ptr<ByteSource> MemoryMachine::OpenForReading(std::string_view name, int& error) {
   ++opens_;
-  ++now_;
+  now_ += open_milliseconds_;
   const auto found = files_.find(name);
   if (found == files_.end()) {
     error = io_error::kFileNotFound;

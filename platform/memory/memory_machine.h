@@ -3,8 +3,8 @@
 // A machine in memory, for tests: pauses move a virtual clock at once, keys
 // and the break key arrive at scripted moments, the time of day and the
 // date are fixed at the start, tones are recorded, and data files are byte
-// strings held by name. Opening a file takes one virtual millisecond, as a
-// disk access takes time, so a draw that reopens its file again and again
+// strings held by name. Opening a file takes a virtual millisecond (or a set
+// time), as a disk access takes time, so a draw that reopens its file again and again
 // sees the clock move on.
 #pragma once
 
@@ -28,6 +28,8 @@ class MemoryMachine : public Machine {
   void SetClock(TimeOfDay start) { start_ = start; }
   void SetDate(CalendarDate date) { date_ = date; }
   void SetMonochrome(bool monochrome) { monochrome_ = monochrome; }
+  // How many virtual milliseconds an open takes (1 unless set).
+  void SetOpenMilliseconds(long milliseconds) { open_milliseconds_ = milliseconds; }
   // The key becomes readable once the virtual clock has reached the moment.
   void AddKey(char key, long at_milliseconds = 0) { keys_.push_back({at_milliseconds, key}); }
   void PressBreak(long at_milliseconds) { break_at_ = at_milliseconds; }
@@ -83,6 +85,7 @@ class MemoryMachine : public Machine {
   TimeOfDay start_{12, 0, 0, 0};
   CalendarDate date_{2026, 12, 22};
   bool monochrome_ = false;
+  long open_milliseconds_ = 1;
   std::vector<ScriptedKey> keys_;
   long break_at_ = -1;
   std::map<std::string, File, std::less<>> files_;

@@ -28,6 +28,7 @@
 #include "platform/host/data_files.h"
 #include "platform/host/local_clock.h"
 #include "platform/terminal/handover.h"
+#include "platform/terminal/pause_schedule.h"
 #include "platform/terminal/terminfo.h"
 
 namespace greetpad {
@@ -168,17 +169,10 @@ void TerminalMachine::Paint() {
   SendAll(out);
 }
 
-// Pauses keep to a schedule: each one ends a given time after the end of the
-// one before, so the time spent drawing between them, and the sleep's own
-// lateness, do not add up over an animation. A run that has fallen further
-// behind than one pause starts a fresh schedule. Without a terminal nothing
-// can be seen, so nothing is waited for.
+// Without a terminal nothing can be seen, so nothing is waited for.
 void TerminalMachine::Pause(int milliseconds) {
   if (tty_ < 0) return;
-  const long long now = MonotonicNanoseconds();
-  const long long length = milliseconds * 1000000LL;
-  if (pause_deadline_ == 0 || now > pause_deadline_ + length) pause_deadline_ = now;
-  pause_deadline_ += length;
+  pause_deadline_ = PauseEnd(pause_deadline_, MonotonicNanoseconds(), milliseconds * 1000000LL);
   const timespec until{static_cast<time_t>(pause_deadline_ / 1000000000LL),
                        static_cast<long>(pause_deadline_ % 1000000000LL)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
