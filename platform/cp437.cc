@@ -1,5 +1,9 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace greetpad {
 namespace {
 
@@ -266,5 +270,37 @@ constexpr std::string_view kGlyphs[256] = {
 }  // namespace
 
 std::string_view Cp437Glyph(unsigned char byte) { return kGlyphs[byte]; }
+
+Utf8Character DecodeUtf8(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (lead < 0x80) return {lead, 1};
+  const std::size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+  if (length == 0 || bytes.size() < length) return {};
+  char32_t code = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(bytes[i]);
+    if ((next & 0xC0) != 0x80) return {};
+    code = code << 6 | (next & 0x3F);
+  }
+  constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
+  return {code, length};
+}
+
+int Cp437ByteOf(char32_t code) {
+  if (code < 0x80) return static_cast<int>(code);
+  // The glyphs beyond ASCII by code point, for a binary search.
+  static const std::vector<std::pair<char32_t, int>> by_code = [] {
+    std::vector<std::pair<char32_t, int>> table;
+    for (int byte = 1; byte < 256; ++byte) {
+      if (byte < 0x20 || byte >= 0x7F) table.emplace_back(DecodeUtf8(kGlyphs[byte]).code, byte);
+    }
+    std::sort(table.begin(), table.end());
+    return table;
+  }();
+  const auto found = std::lower_bound(by_code.begin(), by_code.end(), std::pair<char32_t, int>{code, 0});
+  return found != by_code.end() && found->first == code ? found->second : -1;
+}
 
 }  // namespace greetpad

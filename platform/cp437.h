@@ -1,6 +1,7 @@
 // Code page 437: the glyph of every byte the PC screen can show.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace greetpad {
@@ -8,5 +9,18 @@ namespace greetpad {
 // The glyph of a code page 437 byte as UTF-8. Bytes 0 to 31 and 127 are
 // glyphs too (smileys, arrows, the house), exactly as the PC screen draws them.
 std::string_view Cp437Glyph(unsigned char byte);
+
+// One UTF-8 character at the start of `bytes`: its code point and length in
+// bytes. `length` is 0 where the bytes are not a valid UTF-8 character (a
+// stray continuation byte, a cut or overlong sequence, a surrogate).
+struct Utf8Character {
+  char32_t code = 0;
+  std::size_t length = 0;
+};
+Utf8Character DecodeUtf8(std::string_view bytes);
+
+// The code page 437 byte for a character: itself below 128, else the byte
+// whose glyph it is; -1 where code page 437 has no such glyph.
+int Cp437ByteOf(char32_t code);
 
 }  // namespace greetpad

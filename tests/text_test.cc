@@ -108,3 +108,45 @@ TEST(Cp437, WellKnownGlyphs) {
 
 }  // namespace
 }  // namespace greetpad
+
+namespace greetpad {
+namespace {
+
+// Every glyph maps back to its byte, and ASCII to itself.
+TEST(Cp437, EveryGlyphMapsBackToItsByte) {
+  for (int byte = 1; byte < 256; ++byte) {
+    const Utf8Character glyph = DecodeUtf8(Cp437Glyph(static_cast<unsigned char>(byte)));
+    ASSERT_EQ(glyph.length, Cp437Glyph(static_cast<unsigned char>(byte)).size()) << byte;
+    EXPECT_EQ(Cp437ByteOf(glyph.code), byte) << byte;
+  }
+  EXPECT_EQ(Cp437ByteOf(U'\t'), '\t');
+  EXPECT_EQ(Cp437ByteOf(U'\u00E9'), 0x82);   // é
+  EXPECT_EQ(Cp437ByteOf(U'\u00DC'), 0x9A);   // Ü
+  EXPECT_EQ(Cp437ByteOf(U'\u20AC'), -1);     // € has no glyph
+  EXPECT_EQ(Cp437ByteOf(U'\U0001F600'), -1);
+}
+
+TEST(Utf8, DecodesValidCharactersAndRefusesTheRest) {
+  const struct {
+    std::string bytes;
+    char32_t code;
+    std::size_t length;
+  } cases[] = {
+      {"A", U'A', 1},           {"\xC3\xA9", U'\u00E9', 2}, {"\xE2\x82\xAC", U'\u20AC', 3},
+      {"\xF0\x9F\x98\x80", U'\U0001F600', 4},
+      {"\x82", 0, 0},          // a continuation byte alone
+      {"\xC3", 0, 0},          // cut short
+      {"\xC0\x80", 0, 0},      // overlong
+      {"\xE0\x80\x80", 0, 0},  // overlong
+      {"\xED\xA0\x80", 0, 0},  // a surrogate
+      {"\xF5\x80\x80\x80", 0, 0}, {"\xFF", 0, 0}, {"\xC3(", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const Utf8Character decoded = DecodeUtf8(c.bytes);
+    EXPECT_EQ(decoded.length, c.length) << c.bytes;
+    if (c.length > 0) EXPECT_EQ(decoded.code, c.code) << c.bytes;
+  }
+}
+
+}  // namespace
+}  // namespace greetpad
