@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/site.h"
+
 namespace greetpad {
 
 enum class DailySource { RecordFile, DatedFile, FixedNotice };
@@ -46,7 +48,7 @@ inline constexpr VariantProfile kEventsProfile{
     "greetpad-events", DailySource::DatedFile, "EVENTS.TXT", " On this day in history... ",
     SloganSource::Generated, "", "", false, false, 0, false, 72, 2};
 inline constexpr VariantProfile kNoticeProfile{
-    "greetpad-notice", DailySource::FixedNotice, "", " Attention all users... ",
+    "greetpad-notice", DailySource::FixedNotice, "", site::kNoticeTitle,
     SloganSource::Fixed, "Known worldwide for its", kSupplies, false, true, 0, false, 72, 2};
 inline constexpr VariantProfile kQuoteProfile{
     "greetpad-quote", DailySource::RecordFile, "QUOTES.TXT", " Quote of the day... ",

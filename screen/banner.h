@@ -4,13 +4,15 @@
 
 #include <string_view>
 
+#include "core/site.h"
 #include "platform/toolkit/console.h"
 #include "platform/text.h"
 #include "screen/windows.h"
 
 namespace greetpad {
 
-inline constexpr std::string_view kCompanyName = "ACME LUMBER AND PLUMBING COMPANY";
+// The site's company name, set at build (code page 437).
+inline constexpr std::string_view kCompanyName = site::kCompanyName;
 
 // Clears the screen, draws the banner and the plate, writes the company name
 // (held in LINE) and hides the cursor.

@@ -1,4 +1,4 @@
-// The fixed notice: five built-in lines to all users.
+// The fixed notice to all users: the site's lines, set at build.
 #pragma once
 
 #include "core/daily_text.h"

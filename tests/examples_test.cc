@@ -26,8 +26,12 @@ void ExpectCrLfLineEnds(const std::string& bytes, std::string_view name) {
   ASSERT_GE(bytes.size(), 2u) << name;
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << name;
   for (std::size_t at = 0; at < bytes.size(); ++at) {
-    if (bytes[at] == '\r') EXPECT_EQ(bytes[at + 1], '\n') << name << " byte " << at;
-    if (bytes[at] == '\n') EXPECT_EQ(bytes[at - 1], '\r') << name << " byte " << at;
+    if (bytes[at] == '\r') {
+      EXPECT_EQ(bytes[at + 1], '\n') << name << " byte " << at;
+    }
+    if (bytes[at] == '\n') {
+      EXPECT_EQ(bytes[at - 1], '\r') << name << " byte " << at;
+    }
   }
 }
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs into a scratch prefix and checks the files against the list;
-# builds the Debian package and checks its fields and contents; lints the
-# manual pages; as root, installs the package into a scratch root and runs
-# one installed program under a pseudo-terminal.
+# Installs the build into a staging root and checks the files against the
+# list, the links and the login snippet against greetpad(7); then builds
+# for a site (a company name with a non-ASCII letter, the Debian prefix,
+# GoogleTest and libvterm taken away), makes its Debian package, lints it,
+# checks its fields, conffiles and size, installs it into a scratch root and
+# runs the installed greetpad-notice under a pseudo-terminal; last, settings
+# that cannot be built stop the configure with their reason.
 #   install_test.sh BUILD_DIR SOURCE_DIR TERMINAL_TEST_BINARY
 set -euo pipefail
 build=$1 source=$2 terminal_tests=$3
@@ -10,48 +13,105 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-programs="trivia bibleq verse birthday events notice quote"
-expected=$(
-  for p in $programs; do echo "bin/greetpad-$p"; echo "share/man/man1/greetpad-$p.1"; done
-  echo bin/greetpad-check; echo share/man/man1/greetpad-check.1
-  echo share/man/man7/greetpad.7
-  for f in BIBLE BIRTHDAY EVENTS QUOTES TRIVIA VERSES; do echo "share/greetpad/$f.TXT"; done
-  echo share/greetpad/greetpad.sh
-)
+commands="trivia bibleq verse birthday events notice quote check"
+samples="BIBLE BIRTHDAY EVENTS QUOTES TRIVIA VERSES"
+# The files of an install under PREFIX, with SYSCONFDIR for its /etc.
+expected_files() {
+  local prefix=$1 etc=$2
+  for c in $commands; do echo "$prefix/bin/greetpad-$c"; echo "$prefix/share/man/man1/greetpad-$c.1.gz"; done
+  echo "$prefix/libexec/greetpad/greetpad"
+  echo "$prefix/share/man/man7/greetpad.7.gz"
+  for f in README.md changelog.gz copyright; do echo "$prefix/share/doc/greetpad/$f"; done
+  for f in $samples; do echo "$prefix/share/doc/greetpad/examples/$f.TXT"; echo "$etc/greetpad/$f.TXT"; done
+  echo "$prefix/share/lintian/overrides/greetpad"
+  echo "$etc/profile.d/greetpad.sh"
+  echo "$etc/default/greetpad"
+}
 
-cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
-installed=$(cd "$scratch/prefix" && find . -type f | sed 's|^\./||' | sort)
-diff <(echo "$expected" | sort) <(echo "$installed") || fail "installed files differ from the list"
-for p in $programs check; do [ -x "$scratch/prefix/bin/greetpad-$p" ] || fail "greetpad-$p is not executable"; done
-"$scratch/prefix/bin/greetpad-check" "$scratch"/prefix/share/greetpad/*.TXT >/dev/null || fail "the installed samples do not check clean"
+# The login snippet as greetpad(7) prints it, unescaped.
+snippet_in_manual() {
+  zcat "$1" | sed -n '/^\.SH LOGIN SCRIPTS/,/^\.SH/p' | sed -n '/^\.nf$/,/^\.fi$/p' | sed '1d;$d' |
+    sed -e 's/\\-/-/g' -e 's/\\e/\\/g'
+}
 
-for page in "$source"/man/*.1 "$source"/man/*.7; do
+# 1. The build as configured, staged.
+stage=$scratch/stage
+DESTDIR=$stage cmake --install "$build" >/dev/null
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+installed=$(cd "$stage" && find . -type f -o -type l | sed 's|^\./|/|' | sort)
+diff <(expected_files "$prefix" "$prefix/etc" | sort) <(echo "$installed") || fail "installed files differ from the list"
+for c in $commands; do
+  [ "$(readlink "$stage$prefix/bin/greetpad-$c")" = ../libexec/greetpad/greetpad ] || fail "greetpad-$c is not a link to the program"
+done
+[ -x "$stage$prefix/libexec/greetpad/greetpad" ] || fail "the program file is not executable"
+"$stage$prefix/bin/greetpad-check" "$stage$prefix"/etc/greetpad/*.TXT >/dev/null || fail "the installed samples do not check clean"
+"$stage$prefix/bin/greetpad-check" --version | grep -q "^greetpad-check [0-9]" || fail "no version"
+snippet=$stage$prefix/etc/profile.d/greetpad.sh
+diff <(snippet_in_manual "$stage$prefix/share/man/man7/greetpad.7.gz") "$snippet" || fail "greetpad(7) prints another snippet"
+grep -q "$prefix/etc/default/greetpad" "$snippet" || fail "the snippet does not read $prefix/etc/default/greetpad"
+grep -q "$prefix/bin/greetpad-" "$snippet" || fail "the snippet does not run the programs of $prefix/bin"
+sh -n "$snippet" || fail "the snippet is not valid sh"
+[ -z "$(sh -c ". '$snippet'" 2>&1)" ] || fail "the snippet is not silent in a non-interactive shell"
+grep -qx 'GREETPAD=none' "$stage$prefix/etc/default/greetpad" || fail "logins are turned on by default"
+for page in "$stage$prefix"/share/man/man1/*.gz "$stage$prefix"/share/man/man7/*.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
 done
 
-(cd "$scratch" && cpack --config "$build/CPackConfig.cmake" -B "$scratch/package" >/dev/null)
+# 2. A site's build for Debian, without the test libraries.
+site=$scratch/site company="SCHÖNE MÖBEL & SÖHNE GMBH"
+cmake -S "$source" -B "$site" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DGREETPAD_COMPANY_NAME="$company" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON >"$scratch/configure.log" || fail "the site's configure failed"
+grep -q "Tests not built: GoogleTest (Debian: libgtest-dev) and libvterm" "$scratch/configure.log" ||
+  fail "configure does not say which test libraries are missing"
+cmake --build "$site" >/dev/null || fail "the site's build failed"
+(cd "$scratch" && cpack --config "$site/CPackConfig.cmake" -B "$scratch/package" >/dev/null)
 deb=$(ls "$scratch"/package/greetpad_*.deb)
 version=$(grep -m1 -oP 'project\(greetpad VERSION \K[0-9.]+' "$source/CMakeLists.txt")
 [ "$(dpkg-deb -f "$deb" Package)" = greetpad ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
+dpkg-deb -f "$deb" Maintainer | grep -q '@' || fail "no maintainer"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no computed dependency on libc6: $(dpkg-deb -f "$deb" Depends)"
-dpkg-deb -f "$deb" Description | grep -q 'login' || fail "no description"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no long description"
-contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort)
-diff <(echo "$expected" | sort) <(echo "$contents") || fail "package files differ from the list"
+size=$(dpkg-deb -f "$deb" Installed-Size)
+[ "$size" -le 745 ] || fail "installed size $size kB, more than 745 kB"
+contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | sort)
+diff <(expected_files /usr /etc | sort) <(echo "$contents") || fail "package files differ from the list"
+diff <(expected_files /usr /etc | grep '^/etc/' | sort) <(dpkg-deb -I "$deb" conffiles | sort) ||
+  fail "the conffiles are not everything under /etc"
+if command -v lintian >/dev/null; then
+  findings=$(lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+  [ -z "$findings" ] || fail "lintian: $findings"
+fi
 
 if [ "$(id -u)" = 0 ]; then
-  root="$scratch/root"
+  root=$scratch/root
   mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
   touch "$root/var/lib/dpkg/status"
-  dpkg --root="$root" --force-depends --force-not-root --log=/dev/null -i "$deb" >/dev/null
+  dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless --log=/dev/null -i "$deb" >/dev/null
   dpkg --root="$root" -s greetpad | grep -q '^Status: install ok installed' || fail "not installed in the scratch root"
-  GREETPAD_INSTALLED_PROGRAM="$root/usr/bin/greetpad-notice" GREETPAD_INSTALLED_DATA="$root/usr/share/greetpad" \
-    "$terminal_tests" --gtest_filter='Installed.*' --gtest_brief=1 | tail -n 3
-  GREETPAD_INSTALLED_PROGRAM="$root/usr/bin/greetpad-notice" GREETPAD_INSTALLED_DATA="$root/usr/share/greetpad" \
-    "$terminal_tests" --gtest_filter='Installed.*' >/dev/null || fail "the installed program did not run"
+  GREETPAD_INSTALLED_PROGRAM="$root/usr/bin/greetpad-notice" GREETPAD_INSTALLED_DATA="$root/etc/greetpad" \
+    GREETPAD_INSTALLED_COMPANY="$company" "$terminal_tests" --gtest_filter='Installed.*' >"$scratch/run.log" ||
+    { cat "$scratch/run.log"; fail "the installed program did not run"; }
+  grep -q '1 test' "$scratch/run.log" || fail "the installed program was not run"
 else
   echo "not root: the package is checked but not installed"
 fi
+
+# 3. Settings that cannot be built: configure stops and says why.
+printf 'one\ntwo\nthree\nfour\nfive\nsix\nseven\n' >"$scratch/seven-lines.txt"
+printf '%073d\n' 0 >"$scratch/wide-line.txt"
+while IFS='|' read -r setting value reason; do
+  if cmake -S "$source" -B "$scratch/bad" -DGREETPAD_TESTS=OFF "-D$setting=$value" >"$scratch/bad.log" 2>&1; then
+    fail "configure took $setting=$value"
+  fi
+  grep -q "$reason" "$scratch/bad.log" || { cat "$scratch/bad.log"; fail "configure did not say: $reason"; }
+  rm -rf "$scratch/bad"
+done <<LIST
+GREETPAD_COMPANY_NAME|EURO € TRADERS|GREETPAD_COMPANY_NAME: "€" has no code page 437 form
+GREETPAD_COMPANY_NAME|$(printf 'A%.0s' $(seq 49))|GREETPAD_COMPANY_NAME: 49 characters, more than the 48 that fit
+GREETPAD_NOTICE_FILE|$scratch/seven-lines.txt|GREETPAD_NOTICE_FILE: 7 lines, more than the 6 the window shows
+GREETPAD_NOTICE_FILE|$scratch/wide-line.txt|GREETPAD_NOTICE_FILE line 1: 73 characters, more than the 72 that fit
+LIST
 echo "install and package: ok"

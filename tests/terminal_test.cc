@@ -539,14 +539,14 @@ std::unique_ptr<EmulatedScreen> ScreenInTmux(const std::string& program, const s
                    run + "\"").c_str()) != 0) {
     return nullptr;
   }
-  std::system(("timeout 20 " + tmux + "wait-for ended").c_str());
+  if (std::system(("timeout 20 " + tmux + "wait-for ended").c_str()) != 0) ADD_FAILURE() << "the program did not end in tmux";
   std::string captured;
   if (FILE* pane = popen((tmux + "capture-pane -p -e -N -t 0").c_str(), "r")) {
     char buffer[4096];
     for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pane)) > 0;) captured.append(buffer, count);
     pclose(pane);
   }
-  std::system((tmux + "kill-server").c_str());
+  if (std::system((tmux + "kill-server").c_str()) != 0) ADD_FAILURE() << "tmux's server did not stop";
   auto screen = std::make_unique<EmulatedScreen>(25, 80);
   std::stringstream lines(captured);
   int row = 0;
@@ -577,12 +577,13 @@ namespace {
 TEST(Installed, ProgramRunsUnderAPty) {
   const char* program = std::getenv("GREETPAD_INSTALLED_PROGRAM");
   const char* data = std::getenv("GREETPAD_INSTALLED_DATA");
-  if (program == nullptr || data == nullptr) GTEST_SKIP() << "run by the install test only";
+  const char* company = std::getenv("GREETPAD_INSTALLED_COMPANY");  // UTF-8, as the build was given it
+  if (program == nullptr || data == nullptr || company == nullptr) GTEST_SKIP() << "run by the install test only";
   PtyOptions options;
   options.directory = data;
   const PtyResult run = RunInPty(program, options);
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_TRUE(ScreenHas(*run.screen, "ACME LUMBER AND PLUMBING COMPANY"));
+  EXPECT_NE(run.screen->RowText(4).find(company), std::string::npos) << run.screen->RowText(4);
   EXPECT_TRUE(ScreenHas(*run.screen, " Attention all users... "));
   ExpectCleanEnd(run);
 }

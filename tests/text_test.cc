@@ -144,7 +144,9 @@ TEST(Utf8, DecodesValidCharactersAndRefusesTheRest) {
   for (const auto& c : cases) {
     const Utf8Character decoded = DecodeUtf8(c.bytes);
     EXPECT_EQ(decoded.length, c.length) << c.bytes;
-    if (c.length > 0) EXPECT_EQ(decoded.code, c.code) << c.bytes;
+    if (c.length > 0) {
+      EXPECT_EQ(decoded.code, c.code) << c.bytes;
+    }
   }
 }
 

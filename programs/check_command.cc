@@ -1,4 +1,6 @@
 // greetpad-check: checks GREETPAD data files the way the programs read them.
+#include "programs/check_command.h"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -26,7 +28,7 @@ int Usage(const std::string& problem) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int greetpad::CheckCommand(int argc, char** argv) {
   const greetpad::VariantProfile* named = nullptr;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {

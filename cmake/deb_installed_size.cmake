@@ -1,0 +1,31 @@
+# Run by CPack after the Debian package is made: CPack counts a symbolic
+# link as a copy of the file it points to, so the eight links to the one
+# program file would say the package takes eight times its size. The size
+# is counted again as dpkg-gencontrol counts it (each file in KiB rounded
+# up, one for each link and directory) and the package is built anew.
+foreach(deb IN LISTS CPACK_PACKAGE_FILES)
+  if(NOT deb MATCHES "\\.deb$")
+    continue()
+  endif()
+  set(work ${deb}.contents)
+  file(REMOVE_RECURSE ${work})
+  execute_process(COMMAND dpkg-deb -R ${deb} ${work} COMMAND_ERROR_IS_FATAL ANY)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${work} ${work}/*)
+  set(kib 0)
+  foreach(entry IN LISTS entries)
+    if(entry MATCHES "^DEBIAN")
+      continue()
+    endif()
+    if(IS_SYMLINK ${work}/${entry} OR IS_DIRECTORY ${work}/${entry})
+      math(EXPR kib "${kib} + 1")
+    else()
+      file(SIZE ${work}/${entry} bytes)
+      math(EXPR kib "${kib} + (${bytes} + 1023) / 1024")
+    endif()
+  endforeach()
+  file(READ ${work}/DEBIAN/control control)
+  string(REGEX REPLACE "Installed-Size: [0-9]+" "Installed-Size: ${kib}" control "${control}")
+  file(WRITE ${work}/DEBIAN/control "${control}")
+  execute_process(COMMAND dpkg-deb --root-owner-group -b ${work} ${deb} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  file(REMOVE_RECURSE ${work})
+endforeach()

@@ -1,0 +1,102 @@
+# Installation and the Debian package.
+#
+#   bin/greetpad-*                    links to the one program file
+#   libexec/greetpad/greetpad         the program file
+#   share/man/man1, man7              the manual pages, gzipped
+#   share/doc/greetpad/               README, copyright, changelog, the samples in examples/
+#   SYSCONFDIR/greetpad/*.TXT         the data files the login snippet runs on (conffiles)
+#   SYSCONFDIR/profile.d/greetpad.sh  the login snippet, off until SYSCONFDIR/default/greetpad turns it on
+#   SYSCONFDIR/default/greetpad       which program a login runs: none, one of the seven, or weekday
+#
+# SYSCONFDIR is /etc for the prefix /usr (the Debian package) and
+# PREFIX/etc otherwise; the snippet and greetpad(7) name the places this
+# build installs to.
+include(GNUInstallDirs)
+set(GREETPAD_PROGRAM_FILE ${CMAKE_INSTALL_FULL_LIBEXECDIR}/greetpad/greetpad)
+set(GREETPAD_DATA_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/greetpad)
+set(GREETPAD_DEFAULTS_FILE ${CMAKE_INSTALL_FULL_SYSCONFDIR}/default/greetpad)
+set(GREETPAD_BIN_DIR_INSTALLED ${CMAKE_INSTALL_FULL_BINDIR})
+set(GREETPAD_DOC_DIR ${CMAKE_INSTALL_FULL_DATAROOTDIR}/doc/greetpad)
+set(staged ${PROJECT_BINARY_DIR}/staged)
+
+install(TARGETS greetpad RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/greetpad)
+file(RELATIVE_PATH program_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${GREETPAD_PROGRAM_FILE})
+file(MAKE_DIRECTORY ${staged}/links)
+foreach(name IN LISTS GREETPAD_COMMANDS)
+  file(CREATE_LINK ${program_from_bin} ${staged}/links/greetpad-${name} SYMBOLIC)
+  install(FILES ${staged}/links/greetpad-${name} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endforeach()
+
+# The login snippet, made from this build's places; greetpad(7) prints the
+# same text.
+configure_file(packaging/greetpad.sh.in ${staged}/greetpad.sh @ONLY)
+configure_file(packaging/default.in ${staged}/default-greetpad @ONLY)
+file(READ ${staged}/greetpad.sh GREETPAD_SNIPPET)
+string(REGEX REPLACE "\n$" "" GREETPAD_SNIPPET_ROFF "${GREETPAD_SNIPPET}")
+string(REPLACE "\\" "\\e" GREETPAD_SNIPPET_ROFF "${GREETPAD_SNIPPET_ROFF}")
+string(REPLACE "-" "\\-" GREETPAD_SNIPPET_ROFF "${GREETPAD_SNIPPET_ROFF}")
+configure_file(man/greetpad.7.in ${staged}/man/greetpad.7 @ONLY)
+configure_file(packaging/changelog.in ${staged}/changelog @ONLY)
+
+find_program(GZIP gzip REQUIRED)
+file(GLOB program_pages ${PROJECT_SOURCE_DIR}/man/*.1)
+set(compressed)
+foreach(page IN LISTS program_pages ITEMS ${staged}/man/greetpad.7 ${staged}/changelog)
+  get_filename_component(name ${page} NAME)
+  add_custom_command(OUTPUT ${staged}/gz/${name}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${staged}/gz
+    COMMAND ${GZIP} -9nc ${page} > ${staged}/gz/${name}.gz
+    DEPENDS ${page} VERBATIM)
+  list(APPEND compressed ${staged}/gz/${name}.gz)
+endforeach()
+add_custom_target(greetpad_compressed_docs ALL DEPENDS ${compressed})
+foreach(page IN LISTS program_pages)
+  get_filename_component(name ${page} NAME)
+  install(FILES ${staged}/gz/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+install(FILES ${staged}/gz/greetpad.7.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man7)
+install(FILES ${staged}/gz/changelog.gz README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/greetpad)
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/greetpad)
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME greetpad)
+
+file(GLOB GREETPAD_SAMPLES ${PROJECT_SOURCE_DIR}/examples/*.TXT)
+install(FILES ${GREETPAD_SAMPLES} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/greetpad/examples)
+install(FILES ${GREETPAD_SAMPLES} DESTINATION ${GREETPAD_DATA_DIR})
+install(FILES ${staged}/greetpad.sh DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/profile.d)
+install(FILES ${staged}/default-greetpad DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/default RENAME greetpad)
+
+# Everything under /etc is the site's: dpkg keeps its edits across upgrades.
+set(conffiles)
+foreach(sample IN LISTS GREETPAD_SAMPLES)
+  get_filename_component(name ${sample} NAME)
+  string(APPEND conffiles "${GREETPAD_DATA_DIR}/${name}\n")
+endforeach()
+string(APPEND conffiles "${CMAKE_INSTALL_FULL_SYSCONFDIR}/profile.d/greetpad.sh\n${GREETPAD_DEFAULTS_FILE}\n")
+file(WRITE ${staged}/conffiles "${conffiles}")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME greetpad)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${GREETPAD_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GREETPAD_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text of the day under a company banner at every login")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "GREETPAD is a family of seven small full-screen programs for a login
+script. Each paints an 80x25 colour screen: a blue banner with the
+company's name plate and a two-line slogan, and over it a centred window
+with a text of the day: a quote, a trivia or Bible question whose answer
+waits for a key, a verse, today's birthdays or events, or a fixed notice.
+Then it ends at once, leaving everything on the terminal.
+.
+No login changes until the administrator chooses a program in
+/etc/default/greetpad.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${staged}/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_installed_size.cmake)
+include(CPack)

@@ -1,0 +1,24 @@
+# The site's settings in UTF-8 become code page 437 texts in a generated
+# header, core/site.h. A small tool does the conversion and the checks;
+# configure stops with its message when a setting cannot be used.
+set(GREETPAD_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
+file(MAKE_DIRECTORY ${GREETPAD_GENERATED_DIR}/core)
+set(site_tool ${PROJECT_BINARY_DIR}/site_text_tool/site_text)
+try_compile(site_tool_built
+  SOURCES ${PROJECT_SOURCE_DIR}/tools/site_text.cc ${PROJECT_SOURCE_DIR}/platform/cp437.cc
+  CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}"
+  CXX_STANDARD 20
+  OUTPUT_VARIABLE site_tool_output
+  COPY_FILE ${site_tool})
+if(NOT site_tool_built)
+  message(FATAL_ERROR "The tool that converts the site's texts did not build:\n${site_tool_output}")
+endif()
+execute_process(
+  COMMAND ${site_tool} "${GREETPAD_COMPANY_NAME}" "${GREETPAD_NOTICE_TITLE}" "${GREETPAD_NOTICE_FILE}"
+          ${GREETPAD_GENERATED_DIR}/site.h.new
+  RESULT_VARIABLE site_result OUTPUT_VARIABLE site_message OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT site_result EQUAL 0)
+  message(FATAL_ERROR "${site_message}")
+endif()
+configure_file(${GREETPAD_GENERATED_DIR}/site.h.new ${GREETPAD_GENERATED_DIR}/core/site.h COPYONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GREETPAD_NOTICE_FILE})

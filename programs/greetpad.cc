@@ -1,0 +1,39 @@
+// The one program file of GREETPAD: it runs as the name it was started by,
+// greetpad-trivia to greetpad-quote with that program's profile and the
+// real machine, or greetpad-check. Arguments of the seven are ignored.
+#include <cstdio>
+#include <string_view>
+
+#include "core/profile.h"
+#include "platform/terminal/terminal_machine.h"
+#include "programs/check_command.h"
+#include "run/run_sequence.h"
+
+namespace {
+
+std::string_view BaseName(const char* path) {
+  const std::string_view name = path != nullptr ? path : "";
+  const std::size_t slash = name.find_last_of('/');
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+int RunOnTerminal(const greetpad::VariantProfile& profile) {
+  greetpad::TerminalMachine machine;
+  return greetpad::RunSequence(profile, machine);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string_view name = BaseName(argc > 0 ? argv[0] : nullptr);
+  if (name == "greetpad-check") return greetpad::CheckCommand(argc, argv);
+  for (const greetpad::VariantProfile* profile : greetpad::kAllProfiles) {
+    if (name == profile->ProgramName) return RunOnTerminal(*profile);
+  }
+  std::fprintf(stderr,
+               "greetpad: started as \"%.*s\"; run it by one of its names: greetpad-trivia, greetpad-bibleq, "
+               "greetpad-verse, greetpad-birthday, greetpad-events, greetpad-notice, greetpad-quote or "
+               "greetpad-check\n",
+               static_cast<int>(name.size()), name.data());
+  return 2;
+}

@@ -1,4 +1,0 @@
-// greetpad-verse: the run sequence bound to its profile. Arguments are ignored.
-#include "programs/entry.h"
-
-int main() { return greetpad::RunOnTerminal(greetpad::kVerseProfile); }
