@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "check/encoding.h"
 #include "platform/toolkit/console.h"
 #include "platform/toolkit/text_file.h"
 #include "sources/dated_file.h"
@@ -15,9 +16,6 @@
 
 namespace greetpad {
 namespace {
-
-constexpr std::size_t kLongestReadLine = 255;
-constexpr char kCtrlZ = '\x1A';
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -29,103 +27,78 @@ std::string Plural(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// What only the raw bytes tell: the kinds of line end, a Ctrl-Z before the
-// physical end, lines too long to be read whole. Lines are counted as the
-// reader counts them: each CR (with a LF right after it) ends one.
+// What the reader's line shapes and the raw bytes tell beyond the lines: the
+// kinds of line end, a Ctrl-Z before the physical end, lines too long to be
+// read whole, and whether the file is written in UTF-8.
 struct ByteFacts {
   std::size_t cr_lf = 0, lone_cr = 0, lone_lf = 0;
   std::size_t first_lone_lf_line = 0;
   std::size_t ctrl_z_line = 0, bytes_after_ctrl_z = 0;
   std::vector<std::pair<std::size_t, std::size_t>> long_lines;  // line, length
+  Utf8Finding utf8;
 };
 
-class ByteScanner {
- public:
-  void Scan(const char* bytes, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) Take(bytes[i]);
-  }
-  ByteFacts Finish() {
-    if (after_cr_) ++facts_.lone_cr;
-    NoteLength();
-    return facts_;
-  }
+void NoteLine(std::size_t number, const LineShape& shape, std::size_t line_feeds, ByteFacts& facts) {
+  if (shape.end == LineEnd::kCarriageReturnLineFeed) ++facts.cr_lf;
+  if (shape.end == LineEnd::kCarriageReturn) ++facts.lone_cr;
+  if (shape.end == LineEnd::kCtrlZ) facts.ctrl_z_line = number;
+  if (line_feeds > 0 && facts.lone_lf == 0) facts.first_lone_lf_line = number;
+  facts.lone_lf += line_feeds;
+  if (shape.length > TextFile::kLongestLine) facts.long_lines.push_back({number, shape.length});
+}
 
- private:
-  void Take(char c) {
-    if (stopped_) {
-      ++facts_.bytes_after_ctrl_z;
-      return;
-    }
-    if (after_cr_) {
-      after_cr_ = false;
-      if (c == '\n') {
-        ++facts_.cr_lf;
-        return;
-      }
-      ++facts_.lone_cr;
-    }
-    if (c == kCtrlZ) {
-      stopped_ = true;
-      facts_.ctrl_z_line = line_;
-      NoteLength();
-    } else if (c == '\r') {
-      after_cr_ = true;
-      NoteLength();
-      ++line_;
-      length_ = 0;
-    } else {
-      if (c == '\n' && facts_.lone_lf++ == 0) facts_.first_lone_lf_line = line_;
-      ++length_;
-    }
+// Why a file cannot be read, in plain words, where the machine cannot say.
+std::string_view PlainReason(int error) {
+  switch (error) {
+    case io_error::kFileNotFound: return "no such file";
+    case io_error::kPathNotFound: return "the path is not usable";
+    case io_error::kTooManyOpenFiles: return "too many open files";
+    case io_error::kAccessDenied: return "permission denied";
+    case io_error::kFileTooLarge: return "larger than 1 GiB, which the programs refuse";
+    case io_error::kReadFault: return "a read of the file failed";
+    default: return "the device failed";
   }
-  void NoteLength() {
-    if (length_ > kLongestReadLine) facts_.long_lines.push_back({line_, length_});
-    length_ = 0;
-  }
+}
 
-  ByteFacts facts_;
-  std::size_t line_ = 1, length_ = 0;
-  bool after_cr_ = false, stopped_ = false;
-};
-
-// Reads every line with the programs' reader; false when the file cannot
-// be read, with the error number in the report.
-bool ReadLines(Machine& machine, std::string_view name, FileReport& report,
+// Reads every line with the programs' reader, once, handing each to `take`;
+// false when the file cannot be opened or read, with the error number and
+// its reason in the report.
+bool ReadLines(Machine& machine, std::string_view name, FileReport& report, ByteFacts& facts,
                const std::function<void(std::size_t, const Text&)>& take) {
   Console console(machine);
+  TextFile file(console);
+  bool opened = false;
+  Utf8Detector detector;
+  std::size_t line_feeds = 0;
+  const TextFile::RawBytes raw = [&](std::string_view bytes) {
+    line_feeds += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    detector.Take(bytes);
+  };
   try {
-    TextFile file(console);
     file.Open(name);
+    opened = true;
     Text line;
-    for (std::size_t number = 1; !file.AtEnd(); ++number) {
-      file.ReadLine(line);
+    LineShape shape;
+    std::size_t number = 0;
+    while (!file.AtEnd()) {
+      line_feeds = 0;
+      detector.StartLine(++number);
+      file.ReadLine(line, shape, raw);
+      detector.EndLine();
+      NoteLine(number, shape, line_feeds, facts);
       take(number, line);
     }
+    facts.bytes_after_ctrl_z = file.CountBytesAfterEnd();
+    // A Ctrl-Z at the start of a line ends the file before that line is read.
+    if (facts.bytes_after_ctrl_z > 0 && facts.ctrl_z_line == 0) facts.ctrl_z_line = number + 1;
     file.Close();
   } catch (const ProgramHalt& halt) {
     report.read_error = halt.status;
+    const std::string_view reason = opened ? std::string_view() : machine.OpenFailureReason();
+    report.read_failure = std::string(reason.empty() ? PlainReason(halt.status) : reason);
     return false;
   }
-  return true;
-}
-
-bool ScanBytes(Machine& machine, std::string_view name, FileReport& report, ByteFacts& facts) {
-  int error = 0;
-  std::unique_ptr<ByteSource> source = machine.OpenForReading(name, error);
-  if (!source) {
-    report.read_error = error;
-    return false;
-  }
-  ByteScanner scanner;
-  std::vector<char> block(64 * 1024);
-  for (long count; (count = source->Read(block.data(), block.size())) != 0;) {
-    if (count < 0) {
-      report.read_error = static_cast<int>(-count);
-      return false;
-    }
-    scanner.Scan(block.data(), static_cast<std::size_t>(count));
-  }
-  facts = scanner.Finish();
+  facts.utf8 = detector.Finding();
   return true;
 }
 
@@ -133,11 +106,26 @@ void Add(FileReport& report, std::size_t line, Severity severity, std::string me
   report.findings.push_back({line, severity, std::move(message)});
 }
 
+std::string FixAdvice(const FileReport& report) {
+  return "greetpad-check --fix " + QuotedForTerminal(report.file, false) + " rewrites it";
+}
+
+void ReportEncoding(const ByteFacts& facts, FileReport& report) {
+  if (!facts.utf8.is_utf8) return;
+  const std::string where = facts.utf8.byte_order_mark
+                                ? "it begins with a byte-order mark"
+                                : "its first UTF-8 character stands at column " + std::to_string(facts.utf8.column);
+  Add(report, facts.utf8.line, Severity::kError,
+      "written in UTF-8; the programs show code page 437 (" + where + "): " + FixAdvice(report) +
+          " in code page 437");
+}
+
 void ReportBytes(const ByteFacts& facts, FileReport& report) {
+  ReportEncoding(facts, report);
   if (facts.lone_lf > 0 && facts.cr_lf + facts.lone_cr == 0) {
     Add(report, 0, Severity::kError,
-        "lines end with LF alone: the programs end a line only at CR, so the file reads as one line; "
-        "save it with CR LF line ends");
+        "lines end with LF alone: the programs end a line only at CR, so the file reads as one line; " +
+            FixAdvice(report) + " with CR LF line ends");
   } else if (facts.lone_lf > 0) {
     Add(report, facts.first_lone_lf_line, Severity::kWarning,
         Plural(facts.lone_lf, "LF without a CR before it stays", "LFs without a CR before them stay") +
@@ -154,7 +142,8 @@ void ReportBytes(const ByteFacts& facts, FileReport& report) {
   }
   for (const auto& [line, length] : facts.long_lines) {
     Add(report, line, Severity::kWarning,
-        "line of " + std::to_string(length) + " characters: only the first 255 are read");
+        "line of " + std::to_string(length) + " characters: only the first " +
+            std::to_string(TextFile::kLongestLine) + " are read");
   }
 }
 
@@ -230,15 +219,16 @@ void ReportReach(std::size_t records, const VariantProfile& profile, FileReport&
   }
 }
 
-void CheckRecordFile(Machine& machine, std::string_view name, const VariantProfile& profile, FileReport& report) {
+bool CheckRecordFile(Machine& machine, std::string_view name, const VariantProfile& profile, FileReport& report,
+                     ByteFacts& facts) {
   RecordFileShape shape(profile.ItemLineLimit);
   RecordLines lines;
-  const bool read = ReadLines(machine, name, report, [&](std::size_t number, const Text& line) {
+  const bool read = ReadLines(machine, name, report, facts, [&](std::size_t number, const Text& line) {
     shape.AddLine(line);
     lines.count = number;
     if (line.Length() > profile.ItemLineLimit) lines.over_limit.push_back({number, line.Length()});
   });
-  if (!read) return;
+  if (!read) return false;
   ReportRecords(shape, lines, profile, report);
   ReportReach(shape.ExactStars().size(), profile, report);
   const std::uint16_t halved = record_format::HalvedCount(profile.NOQUOTES);
@@ -250,6 +240,7 @@ void CheckRecordFile(Machine& machine, std::string_view name, const VariantProfi
         "a draw can meet the end of the file before it shows a record, and no record can be shown after "
         "that: on such runs " + stops);
   }
+  return true;
 }
 
 // Dated files ---------------------------------------------------------------
@@ -324,8 +315,9 @@ void CheckDatedLine(std::size_t number, const Text& line, std::size_t limit, std
                     FileReport& report) {
   const int date = DateOf(line);
   if (date == 0) {
-    Add(report, number, Severity::kWarning,
-        "\"" + std::string(line.View().substr(0, kDateLength)) + "\" is not a month and day as four digits: this line never shows");
+    Add(report, number, Severity::kError,
+        QuotedForTerminal(line.View().substr(0, kDateLength)) +
+            " is not a month and day as four digits: this line never shows");
     return;
   }
   NoteDayEntry(date, number, days, report);
@@ -339,14 +331,15 @@ void CheckDatedLine(std::size_t number, const Text& line, std::size_t limit, std
   if (date == 229) Add(report, number, Severity::kNote, "shown only on the 29th of February, in leap years");
 }
 
-void CheckDatedFile(Machine& machine, std::string_view name, const VariantProfile& profile, FileReport& report) {
+bool CheckDatedFile(Machine& machine, std::string_view name, const VariantProfile& profile, FileReport& report,
+                    ByteFacts& facts) {
   std::map<int, DayEntries> days;
   std::size_t lines = 0;
-  const bool read = ReadLines(machine, name, report, [&](std::size_t number, const Text& line) {
+  const bool read = ReadLines(machine, name, report, facts, [&](std::size_t number, const Text& line) {
     lines = number;
     CheckDatedLine(number, line, profile.ItemLineLimit, days, report);
   });
-  if (!read) return;
+  if (!read) return false;
   std::size_t missing = 0;
   const std::string ranges = MissingDays(days, missing);
   report.facts = Plural(lines, "line", "lines") + ", entries for " + std::to_string(kDaysOfLeapYear - missing) + " of " +
@@ -357,6 +350,7 @@ void CheckDatedFile(Machine& machine, std::string_view name, const VariantProfil
     Add(report, 0, Severity::kNote,
         "no entries for " + Plural(missing, "day", "days") + " (the window is shown empty): " + ranges);
   }
+  return true;
 }
 
 const char* SeverityName(Severity severity) {
@@ -397,30 +391,37 @@ FileReport CheckFile(Machine& machine, std::string_view name, const VariantProfi
   report.file = name;
   report.profile = &profile;
   ByteFacts facts;
-  if (!ScanBytes(machine, name, report, facts)) return report;
-  ReportBytes(facts, report);
-  if (profile.SourceKind == DailySource::RecordFile) {
-    CheckRecordFile(machine, name, profile, report);
-  } else {
-    CheckDatedFile(machine, name, profile, report);
+  const bool read = profile.SourceKind == DailySource::RecordFile
+                        ? CheckRecordFile(machine, name, profile, report, facts)
+                        : CheckDatedFile(machine, name, profile, report, facts);
+  if (!read) {
+    report.findings.clear();
+    return report;
   }
+  std::vector<Finding> content = std::move(report.findings);
+  report.findings.clear();
+  ReportBytes(facts, report);  // the file's bytes first, then its lines
+  report.findings.insert(report.findings.end(), content.begin(), content.end());
   std::stable_sort(report.findings.begin(), report.findings.end(),
                    [](const Finding& a, const Finding& b) { return a.line < b.line; });
   return report;
 }
 
+int FileReport::Errors(bool strict) const { return Count(Severity::kError) + (strict ? Count(Severity::kWarning) : 0); }
+
 std::string FormatReport(const FileReport& report) {
-  std::string text;
+  const std::string file = QuotedForTerminal(report.file, false);
   if (report.read_error != 0) {
-    return report.file + ": error: cannot be read (run-time error " + std::to_string(report.read_error) + ")\n";
+    return file + ": error: " + report.read_failure + " [run-time error " + std::to_string(report.read_error) + "]\n";
   }
+  std::string text;
   for (const Finding& finding : report.findings) {
-    text += report.file + ":";
+    text += file + ":";
     if (finding.line > 0) text += std::to_string(finding.line) + ":";
     text += std::string(" ") + SeverityName(finding.severity) + ": " + finding.message + "\n";
   }
   const bool record = report.profile->SourceKind == DailySource::RecordFile;
-  text += report.file + ": " + Plural(report.Count(Severity::kError), "error", "errors") + ", " +
+  text += file + ": " + Plural(report.Count(Severity::kError), "error", "errors") + ", " +
           Plural(report.Count(Severity::kWarning), "warning", "warnings") + ", " +
           Plural(report.Count(Severity::kNote), "note", "notes") + " (" + (record ? "record" : "dated") +
           " file of " + std::string(report.profile->ProgramName) + ": " + report.facts + ")\n";

@@ -25,11 +25,14 @@ struct Finding {
 struct FileReport {
   std::string file;
   const VariantProfile* profile = nullptr;
-  int read_error = 0;  // the run time's error number when the file cannot be read
+  int read_error = 0;        // the run time's error number when the file cannot be read
+  std::string read_failure;  // and why, in plain words
   std::vector<Finding> findings;
   std::string facts;   // for the summary line, such as "5 records"
 
   int Count(Severity severity) const;
+  // The findings that fail a check: errors, and with `strict` warnings too.
+  int Errors(bool strict) const;
 };
 
 // The program whose file this is, by the file's name in any letter case;
@@ -42,7 +45,8 @@ const VariantProfile* ProfileNamed(std::string_view name);
 // Checks the file that `machine` opens under `name`, as `profile` reads it.
 FileReport CheckFile(Machine& machine, std::string_view name, const VariantProfile& profile);
 
-// One line per finding, "FILE:LINE: severity: message", then a summary line.
+// One line per finding, "FILE:LINE: severity: message", then a summary line;
+// every data byte in it shown as QuotedForTerminal shows it.
 std::string FormatReport(const FileReport& report);
 
 }  // namespace greetpad

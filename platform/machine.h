@@ -92,6 +92,9 @@ class Machine {
   // Opens a data file by name in the current directory. On failure returns
   // null and sets `error` to its error number.
   virtual std::unique_ptr<ByteSource> OpenForReading(std::string_view name, int& error) = 0;
+  // Why the last open failed in plain words ("no such file", "is a
+  // directory", ...); empty where the machine can tell only the number.
+  virtual std::string_view OpenFailureReason() const { return {}; }
 };
 
 }  // namespace greetpad

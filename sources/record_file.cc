@@ -120,7 +120,7 @@ Attempt TryOneRecord(Draw& d) {
 std::string NoRecordReason(const RecordFileShape& shape) {
   if (shape.LineCount() == 0) return "the file is empty";
   if (shape.LineCount() == 1 && shape.HasLineFeedInLine()) {
-    return "its lines end with LF alone, so it reads as one line; save it with CR LF line ends";
+    return "its lines end with LF alone, so it reads as one line; greetpad-check --fix gives it CR LF line ends";
   }
   if (!shape.HasSeparator()) return "no line begins with \"-\" to end a record's item lines";
   if (!shape.HasRecordEnd()) return "no record ends with a \"*\" line";

@@ -1,12 +1,21 @@
 #include "check/check.h"
+#include "check/fix.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "core/random.h"
+#include "platform/cp437.h"
 #include "platform/memory/memory_machine.h"
 #include "sources/record_file.h"
 #include "tests/support.h"
@@ -43,7 +52,18 @@ TEST(Check, EachFaultIsReportedWhereItStands) {
   const CheckCase cases[] = {
       {"a clean file", &kTriviaProfile, Lines({"Q1", "- A", "*", "Q2", "- B", "*", "Q3", "- C", "*"}), {}},
       {"LF line ends only", &kQuoteProfile, "Q\n- A\n*\n",
-       {"0 error lines end with LF alone", "0 error no record can ever be shown", "1 error the last record has no terminator"}},
+       {"0 error lines end with LF alone: the programs end a line only at CR, so the file reads as one line; "
+        "greetpad-check --fix FILE rewrites it with CR LF line ends",
+        "0 error no record can ever be shown", "1 error the last record has no terminator"}},
+      {"written in UTF-8", &kQuoteProfile, Lines({"Caf\xC3\xA9 au lait, always.", "- Ren\xC3\xA9", "*"}),
+       {"0 note the file holds fewer records",
+        "1 error written in UTF-8; the programs show code page 437 (its first UTF-8 character stands at column 4): "
+        "greetpad-check --fix FILE rewrites it in code page 437"}},
+      {"a byte-order mark", &kQuoteProfile, "\xEF\xBB\xBF" + Lines({"Quote", "- A", "*"}),
+       {"0 note the file holds fewer records",
+        "1 error written in UTF-8; the programs show code page 437 (it begins with a byte-order mark)"}},
+      {"code page 437 that is no UTF-8", &kQuoteProfile, Lines({"Caf\x82 au lait", "- Ren\x82", "*"}),
+       {"0 note the file holds fewer records"}},
       {"a LF inside a line", &kQuoteProfile, Lines({"Q\nR", "- A", "*"}) + Lines({"Q", "- B", "*", "Q", "- C", "*", "Q", "- D", "*", "Q", "- E", "*"}),
        {"1 warning 1 LF without a CR"}},
       {"Ctrl-Z before the end", &kTriviaProfile, Lines({"Q1", "- A", "*", "Q2", "- B", "*", "Q3", "- C", "*"}) + "\x1Arest",
@@ -75,9 +95,15 @@ TEST(Check, EachFaultIsReportedWhereItStands) {
       {"nothing to show", &kVerseProfile, Lines({"1", "2", "3", "4", "5", "6", "- A", "*"}),
        {"0 note the file holds fewer records", "0 error no record can ever be shown: greetpad-verse stops with status 99",
         "1 error record 1 (lines 1-8) has 7 lines"}},
-      {"dated: not a date", &kEventsProfile, Lines({"7/04 x", "1301 x", "0230 x", "0704 fine"}),
-       {"0 note no entries for 365 days", "1 warning \"7/04\" is not a month and day", "2 warning \"1301\"",
-        "3 warning \"0230\""}},
+      {"dated: dates that can never be shown", &kEventsProfile,
+       Lines({"7/04 x", "1301 x", "0230 x", "0431 x", "ab12 x", "0704 fine", "0229 leap"}),
+       {"0 note no entries for 364 days", "1 error \"7/04\" is not a month and day as four digits: this line never shows",
+        "2 error \"1301\"", "3 error \"0230\"", "4 error \"0431\"", "5 error \"ab12\"", "7 note shown only on the 29th"}},
+      {"dated: a NUL in the date", &kBirthdayProfile, std::string("12\0", 3) + Lines({"23 x", "1301 y"}),
+       {"0 error no line carries a month and day", "1 error \"12\\x002\" is not a month", "2 error \"1301\""}},
+      {"dated: escape sequences in the data", &kEventsProfile, Lines({"\x1b[2Jx", "\x1b" "c r", "\x1b]0;T"}),
+       {"0 error no line carries a month and day", "1 error \"\\x1B[2J\"", "2 error \"\\x1Bc r\"",
+        "3 error \"\\x1B]0;\""}},
       {"dated: seven entries for a day", &kBirthdayProfile,
        Lines({"1225 1", "1225 2", "1225 3", "0101 x", "1225 4", "1225 5", "1225 6", "1225 7", "1225 8"}),
        {"0 note no entries for 364 days", "8 warning a seventh entry for 12-25: only the first six of a day are shown (lines 1 to 7)",
@@ -86,7 +112,7 @@ TEST(Check, EachFaultIsReportedWhereItStands) {
        {"0 note no entries for 364 days (the window is shown empty): 01-01 to 02-28, 03-01 to 07-03, 07-05 to 12-31",
         "1 warning text of 80 characters is cut to 72", "2 note shown only on the 29th of February"}},
       {"dated: nothing dated", &kEventsProfile, Lines({"hello"}),
-       {"0 error no line carries a month and day", "1 warning \"hell\" is not a month and day"}},
+       {"0 error no line carries a month and day", "1 error \"hell\" is not a month and day"}},
   };
   for (const CheckCase& c : cases) {
     const std::vector<std::string> brief = Brief(Check(c.bytes, *c.profile));
@@ -116,11 +142,54 @@ TEST(Check, TheShippedSamplesHaveNoErrorsOrWarnings) {
   }
 }
 
-TEST(Check, AnUnreadableFileIsReported) {
+// A file that cannot be read says why in plain words, and with the number
+// the programs would stop with.
+TEST(Check, AnUnreadableFileIsReportedWithItsReason) {
+  const struct {
+    int error;
+    const char* reason;
+    const char* line;
+  } cases[] = {
+      {0, "", "NONE.TXT: error: no such file [run-time error 2]\n"},
+      {5, "permission denied", "NONE.TXT: error: permission denied [run-time error 5]\n"},
+      {5, "is a directory", "NONE.TXT: error: is a directory [run-time error 5]\n"},
+      {5, "not a regular file", "NONE.TXT: error: not a regular file [run-time error 5]\n"},
+      {8, "", "NONE.TXT: error: larger than 1 GiB, which the programs refuse [run-time error 8]\n"},
+  };
+  for (const auto& c : cases) {
+    MemoryMachine machine;
+    if (c.error != 0) machine.AddUnopenableFile("NONE.TXT", c.error, c.reason);
+    const FileReport report = CheckFile(machine, "NONE.TXT", kQuoteProfile);
+    EXPECT_EQ(FormatReport(report), c.line);
+  }
   MemoryMachine machine;
-  const FileReport report = CheckFile(machine, "NONE.TXT", kQuoteProfile);
-  EXPECT_EQ(report.read_error, 2);
-  EXPECT_EQ(FormatReport(report), "NONE.TXT: error: cannot be read (run-time error 2)\n");
+  machine.AddUnreadableFile("BAD.TXT", "Q\r\n- A\r\n", io_error::kReadFault);
+  EXPECT_EQ(FormatReport(CheckFile(machine, "BAD.TXT", kQuoteProfile)),
+            "BAD.TXT: error: a read of the file failed [run-time error 161]\n");
+}
+
+// Whatever the data, the report is whole and safe on a terminal: valid
+// UTF-8, no control character but the line ends, one summary line last.
+TEST(Check, TheReportOfAnyBytesIsWholeAndSafeOnATerminal) {
+  RandomState random{2024};
+  for (int trial = 0; trial < 300; ++trial) {
+    std::string bytes;
+    const int size = RandomBelow(random, 400);
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>(RandomBelow(random, 8) == 0 ? '\r' : RandomBelow(random, 256));
+    const std::string report = FormatReport(Check(bytes, trial % 2 ? kEventsProfile : kQuoteProfile));
+    for (std::size_t at = 0; at < report.size();) {
+      const Utf8Character character = DecodeUtf8(std::string_view(report).substr(at));
+      ASSERT_GT(character.length, 0u) << "invalid UTF-8 at " << at << ": " << report;
+      ASSERT_TRUE(character.code == '\n' || (character.code >= 0x20 && character.code != 0x7F &&
+                                             (character.code < 0x80 || character.code >= 0xA0)))
+          << "control " << int(character.code) << " in " << report;
+      at += character.length;
+    }
+    const std::size_t last_line = report.rfind('\n', report.size() - 2);
+    const std::string summary = report.substr(last_line == std::string::npos ? 0 : last_line + 1);
+    EXPECT_EQ(summary.rfind("FILE: ", 0), 0u) << report;
+    EXPECT_NE(summary.find(" file of greetpad-"), std::string::npos) << report;
+  }
 }
 
 TEST(Check, FileNamesAndProgramNames) {
@@ -172,8 +241,68 @@ TEST(Check, SaysNothingCanBeShownExactlyWhenTheDrawStops) {
   }
 }
 
-int RunChecker(const std::string& arguments, std::string& output) {
-  const std::string command = std::string(GREETPAD_BIN_DIR) + "/greetpad-check " + arguments + " 2>&1";
+TEST(Fix, RewritesIntoTheProgramsFormatAndNothingElse) {
+  const struct {
+    const char* name;
+    std::string bytes, fixed;
+    bool changed;
+  } cases[] = {
+      {"UTF-8 with LF", "Caf\xC3\xA9 au lait\n- Ren\xC3\xA9\n*\n", "Caf\x82 au lait\r\n- Ren\x82\r\n*\r\n", true},
+      {"a byte-order mark", "\xEF\xBB\xBFQ\r\n- A\r\n*\r\n", "Q\r\n- A\r\n*\r\n", true},
+      {"lone CRs and mixed ends", "a\rb\r\nc\nd", "a\r\nb\r\nc\r\nd", true},
+      {"code page 437 keeps its bytes", "Ren\x82\n\x1A\xFF", "Ren\x82\r\n\x1A\xFF", true},
+      {"already right", "Q\r\n- A\r\n*\r\n", "Q\r\n- A\r\n*\r\n", false},
+      {"box drawing and a smiley", "\xE2\x95\x90\xE2\x98\xBA\r\n", "\xCD\x01\r\n", true},
+  };
+  for (const auto& c : cases) {
+    const FixedFile fixed = FixDataFile(c.bytes);
+    EXPECT_EQ(fixed.bytes, c.fixed) << c.name;
+    EXPECT_EQ(fixed.changed, c.changed) << c.name;
+    EXPECT_TRUE(fixed.unmappable.empty()) << c.name;
+  }
+}
+
+TEST(Fix, ReportsEveryCharacterWithoutACodePage437Form) {
+  const FixedFile fixed = FixDataFile("Price: 5 \xE2\x82\xAC\r\nok\r\n\xF0\x9F\x98\x80 and \xE2\x82\xAC\r\n");
+  ASSERT_EQ(fixed.unmappable.size(), 3u);
+  EXPECT_EQ(fixed.unmappable[0].line, 1u);
+  EXPECT_EQ(fixed.unmappable[0].column, 10u);
+  EXPECT_EQ(fixed.unmappable[0].character, "\xE2\x82\xAC");
+  EXPECT_EQ(fixed.unmappable[1].line, 3u);
+  EXPECT_EQ(fixed.unmappable[1].column, 1u);
+  EXPECT_EQ(fixed.unmappable[2].column, 7u);
+}
+
+// A directory of its own for each command test, removed afterwards.
+struct Scratch {
+  std::string path;
+  Scratch() {
+    char pattern[] = "/tmp/greetpad-check-XXXXXX";
+    path = mkdtemp(pattern);
+    chmod(path.c_str(), 0755);
+  }
+  ~Scratch() {
+    chmod(path.c_str(), 0755);
+    std::filesystem::remove_all(path);
+  }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path + "/" + name, std::ios::binary) << bytes;
+    return path + "/" + name;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(path + "/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  std::size_t Entries() const {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path), {}));
+  }
+};
+
+int RunChecker(const std::string& arguments, std::string& output, const std::string& program = "") {
+  const std::string checker = program.empty() ? std::string(GREETPAD_BIN_DIR) + "/greetpad-check" : program;
+  const std::string command = "timeout 10 " + checker + " " + arguments + " 2>&1";
   std::FILE* pipe = popen(command.c_str(), "r");
   output.clear();
   for (int c; (c = std::fgetc(pipe)) != EOF;) output += static_cast<char>(c);
@@ -192,13 +321,96 @@ TEST(CheckCommand, ExitStatusesAndOptions) {
   EXPECT_EQ(RunChecker(examples + "/*.TXT", output), 0);
   EXPECT_EQ(RunChecker(faulty + "/QUOTES.TXT", output), 1);
   EXPECT_NE(output.find("QUOTES.TXT:7: error: record 2 (lines 7-14) has 7 lines"), std::string::npos) << output;
-  EXPECT_EQ(RunChecker(faulty + "/EVENTS.TXT", output), 0);  // warnings and notes only
+  EXPECT_EQ(RunChecker(faulty + "/EVENTS.TXT", output), 1);  // dates that can never be shown
   EXPECT_EQ(RunChecker("--program quote " + faulty + "/EVENTS.TXT", output), 1);
   EXPECT_EQ(RunChecker(faulty + "/missing/QUOTES.TXT " + faulty + "/QUOTES.TXT", output), 2);
-  EXPECT_NE(output.find("missing/QUOTES.TXT: error: cannot be read (run-time error 2)"), std::string::npos) << output;
+  EXPECT_NE(output.find("missing/QUOTES.TXT: error: no such file [run-time error 2]\n"), std::string::npos) << output;
   EXPECT_NE(output.find("QUOTES.TXT: 2 errors"), std::string::npos) << output;  // the other file is still checked
   EXPECT_EQ(RunChecker(faulty, output), 2);  // a directory, named like no data file
   EXPECT_NE(output.find("cannot tell which program"), std::string::npos) << output;
+}
+
+// Only regular files are read: a FIFO or a device is reported at once.
+TEST(CheckCommand, AnythingButARegularFileIsReportedAtOnce) {
+  Scratch scratch;
+  ASSERT_EQ(mkfifo((scratch.path + "/QUOTES.TXT").c_str(), 0644), 0);
+  const int writer = open((scratch.path + "/QUOTES.TXT").c_str(), O_RDWR | O_NONBLOCK);  // a writer that stalls
+  ASSERT_EQ(symlink("/dev/zero", (scratch.path + "/EVENTS.TXT").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/urandom", (scratch.path + "/BIRTHDAY.TXT").c_str()), 0);
+  mkdir((scratch.path + "/VERSES.TXT").c_str(), 0755);
+  std::string output;
+  EXPECT_EQ(RunChecker(scratch.path + "/QUOTES.TXT " + scratch.path + "/EVENTS.TXT " + scratch.path +
+                           "/BIRTHDAY.TXT " + scratch.path + "/VERSES.TXT",
+                       output),
+            2);
+  close(writer);
+  for (const char* name : {"QUOTES.TXT", "EVENTS.TXT", "BIRTHDAY.TXT"}) {
+    EXPECT_NE(output.find(std::string(name) + ": error: not a regular file [run-time error 5]\n"), std::string::npos)
+        << output;
+  }
+  EXPECT_NE(output.find("VERSES.TXT: error: is a directory [run-time error 5]\n"), std::string::npos) << output;
+}
+
+TEST(CheckCommand, StrictCountsWarningsAsErrors) {
+  Scratch scratch;
+  const std::string file =
+      scratch.Write("TRIVIA.TXT", Lines({"Q1", "- A", "* ", "Q2", "- B", "*", "Q3", "- C", "*", "Q4", "- D", "*"}));
+  std::string output;
+  EXPECT_EQ(RunChecker(file, output), 0) << output;
+  EXPECT_EQ(RunChecker("--strict " + file, output), 1) << output;
+  EXPECT_EQ(RunChecker("--strict " + std::string(GREETPAD_EXAMPLES_DIR) + "/*.TXT", output), 0) << output;
+}
+
+TEST(CheckCommand, FixRewritesUtf8WithLfAndKeepsTheFilesMode) {
+  Scratch scratch;
+  const std::string file = scratch.Write("QUOTES.TXT", "Caf\xC3\xA9 au lait, always.\n- Ren\xC3\xA9\n*\n");
+  chmod(file.c_str(), 0640);
+  std::string output;
+  EXPECT_EQ(RunChecker(file, output), 1);  // UTF-8 and LF: errors
+  EXPECT_EQ(RunChecker("--fix " + file, output), 0) << output;
+  EXPECT_NE(output.find("QUOTES.TXT: rewritten in code page 437 with CR LF line ends\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("QUOTES.TXT: 0 errors, 0 warnings"), std::string::npos) << output;
+  EXPECT_EQ(scratch.Read("QUOTES.TXT"), "Caf\x82 au lait, always.\r\n- Ren\x82\r\n*\r\n");
+  struct stat status {};
+  stat(file.c_str(), &status);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(scratch.Entries(), 1u);  // no temporary file left
+  EXPECT_EQ(RunChecker("--fix " + file, output), 0);
+  EXPECT_EQ(output.find("rewritten"), std::string::npos) << output;  // already right: not rewritten
+}
+
+TEST(CheckCommand, FixLeavesAFileWithAnUnmappableCharacterAsItWas) {
+  Scratch scratch;
+  const std::string bytes = "Price 5 \xE2\x82\xAC\n- Shop\n*\n";
+  const std::string file = scratch.Write("QUOTES.TXT", bytes);
+  std::string output;
+  EXPECT_EQ(RunChecker("--fix " + file, output), 1);
+  EXPECT_NE(output.find("QUOTES.TXT:1:9: error: U+20AC \"\xE2\x82\xAC\" has no code page 437 form; the file is left as it was\n"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(scratch.Read("QUOTES.TXT"), bytes);
+  EXPECT_EQ(scratch.Entries(), 1u);
+}
+
+// In a directory the user may not write, the rewrite fails cleanly. Root
+// writes everywhere: the check runs as nobody, from a copy of the program.
+TEST(CheckCommand, FixInAReadOnlyDirectoryFailsCleanly) {
+  Scratch scratch;
+  const std::string bytes = "Q\n- A\n*\n";
+  const std::string file = scratch.Write("QUOTES.TXT", bytes);
+  chmod(file.c_str(), 0666);
+  std::string program;
+  if (geteuid() == 0) {
+    std::filesystem::copy_file(std::string(GREETPAD_BIN_DIR) + "/greetpad", scratch.path + "/greetpad-check");
+    chmod((scratch.path + "/greetpad-check").c_str(), 0755);
+    program = "setpriv --reuid=65534 --regid=65534 --clear-groups " + scratch.path + "/greetpad-check";
+  }
+  chmod(scratch.path.c_str(), 0555);
+  std::string output;
+  EXPECT_EQ(RunChecker("--fix " + file, output, program), 2);
+  EXPECT_NE(output.find("QUOTES.TXT: error: cannot be rewritten: cannot make a temporary file in"), std::string::npos)
+      << output;
+  EXPECT_EQ(scratch.Read("QUOTES.TXT"), bytes);
 }
 
 }  // namespace

@@ -245,6 +245,20 @@ TEST(Terminal, OfSeveralNamesInOtherCasesTheFirstInByteOrderIsOpened) {
   EXPECT_TRUE(ScreenHas(*run.screen, "From Quotes.txt"));
 }
 
+// A file written in a UTF-8 editor, fixed by greetpad-check --fix, shows
+// right: "Café" as the programs show code page 437.
+TEST(Terminal, AUtf8FileFixedByTheCheckerShowsItsAccents) {
+  PtyOptions options;
+  options.directory = FixtureDirectory({{"QUOTES.TXT", "Caf\xC3\xA9 au lait, always.\n- Ren\xC3\xA9\n*\n"}});
+  const std::string fix = ProgramPath("greetpad-check") + " --fix " + options.directory + "/QUOTES.TXT >/dev/null";
+  ASSERT_EQ(std::system(fix.c_str()), 0);
+  const PtyResult run = RunInPty(ProgramPath("greetpad-quote"), options);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(ScreenHas(*run.screen, "Caf\u00e9 au lait, always.")) << run.screen->RowText(12);
+  EXPECT_TRUE(ScreenHas(*run.screen, "- Ren\u00e9"));
+  ExpectCleanEnd(run);
+}
+
 TEST(Terminal, ADirectoryInPlaceOfTheFileIsAccessDenied) {
   PtyOptions options;
   options.directory = FixtureDirectory({});
@@ -447,7 +461,11 @@ TEST(Terminal, EveryEndingLeavesTheCursorUnderTheBanner) {
         std::string text = run.screen->RowText(row);
         message += (message.empty() ? "" : " ") + text.erase(text.find_last_not_of(' ') + 1);
       }
-      EXPECT_EQ(first, rows == 25 ? 21 : rows - 4);
+      if (rows == 25) {
+        EXPECT_EQ(first, 21);
+      } else {
+        EXPECT_EQ(row, rows);  // scrolled up: the message ends right above the cursor on the last row
+      }
       EXPECT_EQ(message.rfind("GREETPAD: QUOTES.TXT holds no record that can be shown: its lines end with LF alone, "
                               "so it reads as one line;", 0), 0u) << message;
       EXPECT_EQ(run.screen->CursorColumn(), 1);

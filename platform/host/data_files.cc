@@ -12,6 +12,20 @@
 namespace greetpad {
 namespace {
 
+std::string_view ReasonOf(int error_number) {
+  switch (error_number) {
+    case ENOENT: return "no such file";
+    case ENOTDIR: return "a part of the path is not a directory";
+    case ENAMETOOLONG: return "the name is too long";
+    case ELOOP: return "too many symbolic links";
+    case EMFILE: case ENFILE: return "too many open files";
+    case EACCES: case EPERM: return "permission denied";
+    case EISDIR: return "is a directory";
+    case EIO: return "a read of the device failed";
+    default: return "cannot be opened";
+  }
+}
+
 int DosErrorOf(int error_number) {
   switch (error_number) {
     case ENOENT: return io_error::kFileNotFound;
@@ -70,21 +84,24 @@ std::string NameIgnoringCase(std::string_view name) {
 // Only a regular file is a data file. The open does not wait (a FIFO
 // without a writer would hold it for ever) and fstat refuses a FIFO, a socket
 // or a device (/dev/zero never ends) before a byte is read.
-int RefusalOf(const struct stat& status) {
-  if (!S_ISREG(status.st_mode)) return io_error::kAccessDenied;
-  if (status.st_size > kLargestDataFile) return io_error::kFileTooLarge;
-  return 0;
+OpenError RefusalOf(const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) return {io_error::kAccessDenied, "is a directory"};
+  if (!S_ISREG(status.st_mode)) return {io_error::kAccessDenied, "not a regular file"};
+  if (status.st_size > kLargestDataFile) return {io_error::kFileTooLarge, "larger than 1 GiB, which the programs refuse"};
+  return {};
 }
 
-int OpenPlainFile(const std::string& name, int& error) {
+OpenError SystemError(int error_number) { return {DosErrorOf(error_number), ReasonOf(error_number)}; }
+
+int OpenPlainFile(const std::string& name, OpenError& error) {
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
-    error = DosErrorOf(errno);
+    error = SystemError(errno);
     return -1;
   }
   struct stat status {};
-  error = fstat(fd, &status) == 0 ? RefusalOf(status) : DosErrorOf(errno);
-  if (error != 0) {
+  error = fstat(fd, &status) == 0 ? RefusalOf(status) : SystemError(errno);
+  if (error.number != 0) {
     close(fd);
     return -1;
   }
@@ -93,10 +110,10 @@ int OpenPlainFile(const std::string& name, int& error) {
 
 }  // namespace
 
-std::unique_ptr<ByteSource> OpenDataFile(std::string_view name, int& error) {
+std::unique_ptr<ByteSource> OpenDataFile(std::string_view name, OpenError& error) {
   std::string path(name);
   int fd = OpenPlainFile(path, error);
-  if (fd < 0 && error == io_error::kFileNotFound) {
+  if (fd < 0 && error.number == io_error::kFileNotFound) {
     const std::string other = NameIgnoringCase(name);
     if (!other.empty()) fd = OpenPlainFile(other, error);
   }
@@ -104,7 +121,7 @@ std::unique_ptr<ByteSource> OpenDataFile(std::string_view name, int& error) {
   return std::make_unique<FileSource>(fd);
 }
 
-std::unique_ptr<ByteSource> OpenPath(std::string_view path, int& error) {
+std::unique_ptr<ByteSource> OpenPath(std::string_view path, OpenError& error) {
   const int fd = OpenPlainFile(std::string(path), error);
   if (fd < 0) return nullptr;
   return std::make_unique<FileSource>(fd);

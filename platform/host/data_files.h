@@ -15,9 +15,13 @@ namespace greetpad {
 // sets `error` to the run time's number for it (2 for a missing file, 5 for
 // one that cannot be read or is not a regular file, 8 for one larger than
 // kLargestDataFile).
-std::unique_ptr<ByteSource> OpenDataFile(std::string_view name, int& error);
+struct OpenError {
+  int number = 0;
+  std::string_view reason;  // in plain words: "no such file", "permission denied", ...
+};
+std::unique_ptr<ByteSource> OpenDataFile(std::string_view name, OpenError& error);
 
-// Opens exactly the given path for reading, with the same error numbers.
-std::unique_ptr<ByteSource> OpenPath(std::string_view path, int& error);
+// Opens exactly the given path for reading, with the same errors.
+std::unique_ptr<ByteSource> OpenPath(std::string_view path, OpenError& error);
 
 }  // namespace greetpad

@@ -1,6 +1,5 @@
 #include "platform/host/tool_machine.h"
 
-#include <cstdio>
 #include <string>
 
 #include "platform/host/data_files.h"
@@ -12,13 +11,12 @@ TimeOfDay ToolMachine::Clock() { return LocalTimeOfDay(); }
 
 CalendarDate ToolMachine::Today() { return LocalDate(); }
 
-void ToolMachine::WriteStandardOutput(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-}
-
 std::unique_ptr<ByteSource> ToolMachine::OpenForReading(std::string_view path, int& error) {
-  return OpenPath(path, error);
+  OpenError failure;
+  std::unique_ptr<ByteSource> source = OpenPath(path, failure);
+  error = failure.number;
+  last_failure_ = failure.reason;
+  return source;
 }
 
 }  // namespace greetpad

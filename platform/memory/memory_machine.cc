@@ -69,10 +69,12 @@ std::unique_ptr<ByteSource> MemoryMachine::OpenForReading(std::string_view name,
   const auto found = files_.find(name);
   if (found == files_.end()) {
     error = io_error::kFileNotFound;
+    failure_reason_ = "no such file";
     return nullptr;
   }
   if (found->second.open_error != 0) {
     error = found->second.open_error;
+    failure_reason_ = found->second.open_failure;
     return nullptr;
   }
   return std::make_unique<StringSource>(found->second.bytes, found->second.read_error);

@@ -35,12 +35,14 @@ class MemoryMachine : public Machine {
   void PressBreak(long at_milliseconds) { break_at_ = at_milliseconds; }
   // Keeps a copy of the screen at every pause.
   void KeepEveryScreen() { keep_screens_ = true; }
-  void AddFile(const std::string& name, std::string bytes) { files_[name] = {std::move(bytes), 0, 0}; }
-  // The open fails with the error number.
-  void AddUnopenableFile(const std::string& name, int error) { files_[name] = {"", error, 0}; }
+  void AddFile(const std::string& name, std::string bytes) { files_[name] = {std::move(bytes), 0, 0, ""}; }
+  // The open fails with the error number, and the reason in plain words.
+  void AddUnopenableFile(const std::string& name, int error, std::string reason = "") {
+    files_[name] = {"", error, 0, std::move(reason)};
+  }
   // The reads fail with the error number once `readable` bytes are read.
   void AddUnreadableFile(const std::string& name, std::string readable, int error) {
-    files_[name] = {std::move(readable), 0, error};
+    files_[name] = {std::move(readable), 0, error, ""};
   }
 
   // What happened.
@@ -70,6 +72,7 @@ class MemoryMachine : public Machine {
   void WriteMessage(std::string_view message) override { output_.emplace_back(message); }
   bool Monochrome() override { return monochrome_; }
   std::unique_ptr<ByteSource> OpenForReading(std::string_view name, int& error) override;
+  std::string_view OpenFailureReason() const override { return failure_reason_; }
 
  private:
   struct ScriptedKey {
@@ -80,6 +83,7 @@ class MemoryMachine : public Machine {
     std::string bytes;
     int open_error;
     int read_error;
+    std::string open_failure;
   };
 
   TimeOfDay start_{12, 0, 0, 0};
@@ -101,6 +105,7 @@ class MemoryMachine : public Machine {
   CursorState shown_cursor_;
   int keys_read_ = 0;
   int opens_ = 0;
+  std::string failure_reason_;
 };
 
 }  // namespace greetpad

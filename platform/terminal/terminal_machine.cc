@@ -255,7 +255,10 @@ void TerminalMachine::WriteMessage(std::string_view message) {
 }
 
 std::unique_ptr<ByteSource> TerminalMachine::OpenForReading(std::string_view name, int& error) {
-  return OpenDataFile(name, error);
+  OpenError failure;
+  std::unique_ptr<ByteSource> source = OpenDataFile(name, failure);
+  error = failure.number;
+  return source;
 }
 
 }  // namespace greetpad

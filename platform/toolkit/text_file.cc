@@ -3,11 +3,6 @@
 #include <cstring>
 
 namespace greetpad {
-namespace {
-
-constexpr char kCtrlZ = '\x1A';
-
-}  // namespace
 
 void TextFile::Open(std::string_view name) {
   int error = 0;
@@ -30,35 +25,56 @@ bool TextFile::Fill() {
 
 bool TextFile::AtEnd() {
   if (!Fill()) return true;
-  if (block_[position_] == kCtrlZ) ended_ = true;
+  if (block_[position_] == kEndOfFileByte) ended_ = true;
   return ended_;
 }
 
-void TextFile::ReadLine(Text& line) {
+void TextFile::ReadLine(Text& line) { Read(line, nullptr, nullptr); }
+
+void TextFile::ReadLine(Text& line, LineShape& shape, const RawBytes& raw) { Read(line, &shape, &raw); }
+
+void TextFile::Read(Text& line, LineShape* shape, const RawBytes* raw) {
   line = "";
+  std::size_t length = 0;
+  LineEnd end = LineEnd::kPhysicalEnd;
   while (Fill()) {
     const char* start = block_.data() + position_;
     const std::size_t available = length_ - position_;
     const void* cr = std::memchr(start, '\r', available);
     std::size_t span = cr ? static_cast<const char*>(cr) - start : available;
-    if (const void* z = std::memchr(start, kCtrlZ, span)) {
-      line += std::string_view(start, static_cast<const char*>(z) - start);
-      position_ += static_cast<const char*>(z) - start;
-      ended_ = true;
-      return;
-    }
+    const void* z = std::memchr(start, kEndOfFileByte, span);
+    if (z) span = static_cast<const char*>(z) - start;
     line += std::string_view(start, span);
+    if (raw != nullptr) (*raw)(std::string_view(start, span));
+    length += span;
     position_ += span;
+    if (z) {
+      ended_ = true;
+      end = LineEnd::kCtrlZ;
+      break;
+    }
     if (cr) {
       ++position_;
-      SkipLineFeedAfterCarriageReturn();
-      return;
+      end = SkipLineFeedAfterCarriageReturn() ? LineEnd::kCarriageReturnLineFeed : LineEnd::kCarriageReturn;
+      break;
     }
   }
+  if (shape != nullptr) *shape = {length, end};
 }
 
-void TextFile::SkipLineFeedAfterCarriageReturn() {
-  if (Fill() && block_[position_] == '\n') ++position_;
+bool TextFile::SkipLineFeedAfterCarriageReturn() {
+  if (!Fill() || block_[position_] != '\n') return false;
+  ++position_;
+  return true;
+}
+
+std::size_t TextFile::CountBytesAfterEnd() {
+  if (!source_) return 0;
+  const bool at_ctrl_z = position_ < length_ && block_[position_] == kEndOfFileByte;
+  std::size_t count = length_ - position_ - (at_ctrl_z ? 1 : 0);
+  position_ = length_;
+  for (long read; (read = source_->Read(block_.data(), block_.size())) > 0;) count += static_cast<std::size_t>(read);
+  return count;
 }
 
 void TextFile::Close() {

@@ -7,6 +7,7 @@
 // program through the run time's error stop.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -16,9 +17,24 @@
 
 namespace greetpad {
 
+// How a line ended.
+enum class LineEnd { kCarriageReturn, kCarriageReturnLineFeed, kCtrlZ, kPhysicalEnd };
+
+// What a line was before it was cut: its length and how it ended.
+struct LineShape {
+  std::size_t length = 0;
+  LineEnd end = LineEnd::kPhysicalEnd;
+};
+
 class TextFile {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
+  // The longest line kept; the rest of a line is skipped.
+  static constexpr std::size_t kLongestLine = Text::kCapacity;
+  // The byte that ends the file wherever it stands.
+  static constexpr char kEndOfFileByte = '\x1A';
+  // Every byte of a line, in pieces, the skipped ones included.
+  using RawBytes = std::function<void(std::string_view)>;
 
   explicit TextFile(Console& console) : console_(console) {}
 
@@ -27,11 +43,17 @@ class TextFile {
   bool AtEnd();
   // Reads the next line; at the end of the file the line is empty.
   void ReadLine(Text& line);
+  // The same, telling the line's shape and handing every byte of it to `raw`.
+  void ReadLine(Text& line, LineShape& shape, const RawBytes& raw);
+  // After a Ctrl-Z ended the file: reads on to the physical end and counts
+  // the bytes that were never read as lines.
+  std::size_t CountBytesAfterEnd();
   void Close();
 
  private:
+  void Read(Text& line, LineShape* shape, const RawBytes* raw);
   bool Fill();
-  void SkipLineFeedAfterCarriageReturn();
+  bool SkipLineFeedAfterCarriageReturn();
 
   Console& console_;
   std::unique_ptr<ByteSource> source_;

@@ -1,0 +1,92 @@
+#include "check/encoding.h"
+
+#include <cstdio>
+
+#include "platform/cp437.h"
+
+namespace greetpad {
+namespace {
+
+// The length of the UTF-8 character a lead byte begins; 0 for a byte that
+// begins none.
+std::size_t LengthAfterLead(unsigned char lead) {
+  if (lead >= 0xC2 && lead < 0xE0) return 2;
+  if (lead >= 0xE0 && lead < 0xF0) return 3;
+  if (lead >= 0xF0 && lead < 0xF5) return 4;
+  return 0;
+}
+
+}  // namespace
+
+std::string QuotedForTerminal(std::string_view bytes, bool quotes) {
+  std::string shown = quotes ? "\"" : "";
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\\') {
+      shown += "\\\\";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      shown += escaped;
+    } else if (byte < 0x80) {
+      shown += c;
+    } else {
+      shown += Cp437Glyph(byte);
+    }
+  }
+  return quotes ? shown + "\"" : shown;
+}
+
+void Utf8Detector::StartLine(std::size_t line) {
+  line_ = line;
+  column_ = 1;
+}
+
+void Utf8Detector::Take(std::string_view bytes) {
+  if (invalid_) return;  // not UTF-8: nothing more to learn
+  for (const char c : bytes) TakeByte(static_cast<unsigned char>(c));
+}
+
+void Utf8Detector::TakeByte(unsigned char byte) {
+  if (pending_.empty() && byte < 0x80) {
+    ++column_;
+    return;
+  }
+  pending_ += static_cast<char>(byte);
+  const std::size_t wanted = LengthAfterLead(static_cast<unsigned char>(pending_[0]));
+  const bool continuation = pending_.size() == 1 || (byte & 0xC0) == 0x80;
+  if (wanted == 0 || !continuation) {
+    invalid_ = true;
+    return;
+  }
+  if (pending_.size() == wanted) Complete();
+}
+
+void Utf8Detector::Complete() {
+  const Utf8Character character = DecodeUtf8(pending_);
+  pending_.clear();
+  if (character.length == 0) {
+    invalid_ = true;
+    return;
+  }
+  if (!found_) {
+    found_ = true;
+    first_line_ = line_;
+    first_column_ = column_;
+    byte_order_mark_ = character.code == 0xFEFF && line_ == 1 && column_ == 1;
+  }
+  ++column_;
+}
+
+// A character cut by the line's end is no UTF-8 character.
+void Utf8Detector::EndLine() {
+  if (!pending_.empty()) invalid_ = true;
+  pending_.clear();
+}
+
+Utf8Finding Utf8Detector::Finding() const {
+  if (!found_ || (invalid_ && !byte_order_mark_)) return {};
+  return {true, byte_order_mark_, first_line_, first_column_};
+}
+
+}  // namespace greetpad

@@ -1,0 +1,43 @@
+// What the checker needs of text encodings: data bytes shown safely on a
+// terminal, and whether a file is written in UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace greetpad {
+
+// Data bytes as a report shows them: printable ASCII as it is, a backslash
+// doubled, bytes 128 to 255 as their code page 437 glyph in UTF-8 (what the
+// programs show), and every control byte (0 to 31, 127) as \xNN. So no
+// control character, C1 byte or invalid UTF-8 reaches the terminal. With
+// `quotes`, in double quotes.
+std::string QuotedForTerminal(std::string_view bytes, bool quotes = true);
+
+// Whether a file is UTF-8: it begins with a byte-order mark, or it holds
+// bytes above 127 and all of them form valid UTF-8 characters.
+struct Utf8Finding {
+  bool is_utf8 = false;
+  bool byte_order_mark = false;
+  std::size_t line = 0, column = 0;  // of the first UTF-8 character
+};
+
+class Utf8Detector {
+ public:
+  void StartLine(std::size_t line);
+  void Take(std::string_view bytes);
+  void EndLine();
+  Utf8Finding Finding() const;
+
+ private:
+  void TakeByte(unsigned char byte);
+  void Complete();
+
+  std::size_t line_ = 0, column_ = 1;
+  std::string pending_;  // the bytes of a character not yet complete
+  bool found_ = false, invalid_ = false, byte_order_mark_ = false;
+  std::size_t first_line_ = 0, first_column_ = 0;
+};
+
+}  // namespace greetpad
