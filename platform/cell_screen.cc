@@ -1,15 +1,14 @@
 #include "platform/cell_screen.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace greetpad {
 
-void CellScreen::Put(int column, int row, Cell cell) {
-  if (Contains(column, row)) cells_[(row - 1) * kWidth + (column - 1)] = cell;
-}
-
-Cell CellScreen::At(int column, int row) const {
-  return Contains(column, row) ? cells_[(row - 1) * kWidth + (column - 1)] : Cell{};
+bool CellScreen::SameRow(const CellScreen& other, int row) const {
+  const auto first = cells_.begin() + (row - 1) * kWidth;
+  return std::equal(first, first + kWidth, other.cells_.begin() + (row - 1) * kWidth);
 }
 
 std::string CellScreen::RowText(int row) const {

@@ -119,6 +119,10 @@ long Since(std::chrono::steady_clock::time_point start) {
   _exit(127);
 }
 
+long CpuMicroseconds(const rusage& usage) {
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000L + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+}
+
 void ReadAvailable(int fd, std::string& into) {
   char buffer[65536];
   for (;;) {
@@ -271,7 +275,12 @@ PtyResult RunInPty(const std::string& program, const PtyOptions& options) {
       kill(child, SIGCONT);
       continued = true;
     }
-    const pid_t changed = waitpid(child, &status, WNOHANG | WUNTRACED);
+    rusage usage{};
+    const pid_t changed = wait4(child, &status, WNOHANG | WUNTRACED, &usage);
+    if (changed == child && !WIFSTOPPED(status)) {
+      result.cpu_microseconds = CpuMicroseconds(usage);
+      result.user_microseconds = usage.ru_utime.tv_sec * 1000000L + usage.ru_utime.tv_usec;
+    }
     if (changed == child && WIFSTOPPED(status)) {
       ReadAvailable(master, result.terminal_bytes);
       result.was_stopped = true;
@@ -284,7 +293,9 @@ PtyResult RunInPty(const std::string& program, const PtyOptions& options) {
     if (elapsed_ms > options.timeout_milliseconds) {
       result.timed_out = true;
       kill(child, SIGKILL);
-      waitpid(child, &status, 0);
+      rusage usage{};
+      wait4(child, &status, 0, &usage);
+      result.cpu_microseconds = CpuMicroseconds(usage);
       break;
     }
   }

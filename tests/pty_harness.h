@@ -94,6 +94,8 @@ struct PtyResult {
   std::string bytes_when_stopped;  // what the terminal had received when the stop was seen
   std::unique_ptr<EmulatedScreen> screen;
   long wall_microseconds = 0;
+  long cpu_microseconds = 0;   // user and system time of the program, as the reaped child's usage says
+  long user_microseconds = 0;  // of which in the program's own code
 };
 
 std::string ProgramPath(const std::string& name);

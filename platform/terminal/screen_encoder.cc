@@ -77,13 +77,26 @@ bool ScreenEncoder::LooksSame(Cell shown, Cell wanted) const {
          (shown.attribute & 0xF0) == (wanted.attribute & 0xF0);
 }
 
-bool ScreenEncoder::Unchanged(const CellScreen& screen, int column, int row) const {
-  return shown_known_ && LooksSame(shown_.At(column, row), screen.At(column, row));
+// Read from the row's marks, made before the row is sent: they hold for every
+// cell not yet sent, which is all that the callers look at.
+bool ScreenEncoder::Unchanged(const CellScreen&, int column, int) const { return !changed_[column]; }
+
+void ScreenEncoder::MarkChanges(const CellScreen& screen, int row, int columns) {
+  const Cell* shown = shown_.RowCells(row);
+  const Cell* wanted = screen.RowCells(row);
+  for (int column = 1; column <= columns; ++column) {
+    const Cell a = shown[column - 1], b = wanted[column - 1];
+    changed_[column] = !shown_known_ || (!(a == b) && !LooksSame(a, b));
+  }
 }
 
+// Only rows that differ from what the terminal shows are looked at cell by
+// cell; a frame that changed nothing costs a compare of its rows.
 void ScreenEncoder::Encode(const CellScreen& screen, const CursorState& cursor, std::string& out) {
   const int rows = std::min(traits_.rows, CellScreen::kHeight);
-  for (int row = 1; row <= rows; ++row) EncodeRow(screen, row, out);
+  for (int row = 1; row <= rows; ++row) {
+    if (!shown_known_ || !shown_.SameRow(screen, row)) EncodeRow(screen, row, out);
+  }
   shown_known_ = true;
   const bool inside = cursor.column <= traits_.columns && cursor.row <= traits_.rows;
   if (inside && (cursor.column != at_column_ || cursor.row != at_row_)) MoveTo(cursor.column, cursor.row, out);
@@ -94,14 +107,19 @@ void ScreenEncoder::Encode(const CellScreen& screen, const CursorState& cursor, 
 
 void ScreenEncoder::EncodeRow(const CellScreen& screen, int row, std::string& out) {
   const int columns = std::min(traits_.columns, CellScreen::kWidth);
+  MarkChanges(screen, row, columns);
+  // Where erasing a run of blanks does not pay, it pays for no shorter
+  // rest of that run either: the run is sent cell by cell without asking again.
+  int sent_one_by_one_until = 0;
   for (int column = 1; column <= columns;) {
-    const Cell cell = screen.At(column, row);
-    if (Unchanged(screen, column, row)) {
+    if (!changed_[column]) {
       ++column;
       continue;
     }
-    const int run = BlankRun(screen, column, row);
-    if (run > 0 && ErasePays(screen, column, run, row)) {
+    const Cell cell = screen.At(column, row);
+    const int run = column < sent_one_by_one_until ? 0 : BlankRun(screen, column, row);
+    if (run > 0 && !ErasePays(screen, column, run, row)) sent_one_by_one_until = column + run;
+    if (run > 0 && column >= sent_one_by_one_until) {
       MoveTo(column, row, out);
       const Cell blank = BlankAs(cell, out);
       Csi(out, run, 'X');

@@ -4,6 +4,7 @@
 // feed its output to a terminal emulator and compare.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/cell_screen.h"
@@ -37,6 +38,7 @@ class ScreenEncoder {
 
  private:
   void EncodeRow(const CellScreen& screen, int row, std::string& out);
+  void MarkChanges(const CellScreen& screen, int row, int columns);
   int BlankRun(const CellScreen& screen, int column, int row) const;
   bool ErasePays(const CellScreen& screen, int column, int run, int row) const;
   bool LooksSame(Cell shown, Cell wanted) const;
@@ -55,6 +57,7 @@ class ScreenEncoder {
   int pen_ = -1;              // the attribute the terminal writes with, -1 when unknown
   int at_column_ = 0, at_row_ = 0;  // the terminal's cursor, 0 when unknown
   int cursor_visible_ = -1;
+  std::array<bool, CellScreen::kWidth + 2> changed_{};  // of the row being sent, by column
 };
 
 }  // namespace greetpad
