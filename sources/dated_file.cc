@@ -16,10 +16,11 @@ void ReadDatedLines(Console& console, const VariantProfile& profile, RunState& r
   text.ALINENO = 0;
   TextFile EVENTFILE(console);
   EVENTFILE.Open(profile.DataFileName);
-  while (!EVENTFILE.AtEnd()) {
+  // Only lines that begin with today's date matter: the reader searches its
+  // blocks for them rather than reading every line, to the file's end.
+  while (EVENTFILE.SkipToLineStartingWith(TODAYDATE)) {
     EVENTFILE.ReadLine(run.LINE);
     run.TEMPSTRING = run.LINE.View().substr(0, kDateLength);
-    if (!(run.TEMPSTRING == TODAYDATE)) continue;
     run.LINE.DropFront(kDatePrefixLength);
     run.LINE = TRIMTRAIL(run.LINE);
     if (text.QLINENO > kMostDatedLines) continue;

@@ -16,8 +16,10 @@ struct Dated {
   std::vector<std::string> lines;
 };
 
-Dated Read(const std::string& bytes, CalendarDate today, const VariantProfile& profile = kEventsProfile) {
+Dated Read(const std::string& bytes, CalendarDate today, const VariantProfile& profile = kEventsProfile,
+           std::size_t read_chunk = static_cast<std::size_t>(-1)) {
   MemoryMachine machine;
+  machine.SetReadChunk(read_chunk);
   machine.SetDate(today);
   machine.AddFile(std::string(profile.DataFileName), bytes);
   Console console(machine);
@@ -57,8 +59,17 @@ TEST(ReadDatedLines, KeepsTodaysEntriesAsTheRulesSay) {
       {"no entries for today", "0101 a\r\n", {2026, 7, 4}, {}},
       {"an empty file", "", {2026, 7, 4}, {}},
       {"LF inside a line belongs to it", "0704 a\nb\r\n", {2026, 7, 4}, {"a\nb"}},
+      {"a date after a LF alone is inside a line", "0101 a\n0704 no\r\n\n0704 no\r\n0704 yes", {2026, 7, 4}, {"yes"}},
+      {"a CR alone ends a line", "0101 a\r0704 one\r\r\n0704 two\r", {2026, 7, 4}, {"one", "two"}},
+      {"Ctrl-Z ends the file", "0704 one\r\n07\x1A" "04 no\r\n0704 no\r\n", {2026, 7, 4}, {"one"}},
+      {"Ctrl-Z inside today's line", "0704 o\x1Ane\r\n0704 no\r\n", {2026, 7, 4}, {"o"}},
+      {"the date deep in a long line", std::string(300, 'x') + "0704 no\r\n0704 yes\r\n", {2026, 7, 4}, {"yes"}},
   };
+  // Each case also with reads of a few bytes, so block ends fall everywhere.
   for (const DatedCase& c : cases) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{7}}) {
+      EXPECT_EQ(Read(c.bytes, c.today, kEventsProfile, chunk).lines, c.lines) << c.name << ", reads of " << chunk;
+    }
     const Dated dated = Read(c.bytes, c.today);
     ASSERT_EQ(dated.status, 0) << c.name;
     EXPECT_EQ(dated.lines, c.lines) << c.name;

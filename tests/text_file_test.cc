@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/random.h"
 #include "platform/memory/memory_machine.h"
+#include "platform/toolkit/byte_search.h"
 
 namespace greetpad {
 namespace {
@@ -91,6 +93,27 @@ TEST(TextFile, AFailingReadStopsWithItsNumber) {
     EXPECT_EQ(halt.status, 161);
   }
   EXPECT_EQ(machine.OutputLines().at(0), "Runtime error 161 at 0000:0000.");
+}
+
+// The fast search against a plain one, on random bytes of few kinds, every
+// alignment and length, so matches and stops fall across its 16-byte steps.
+TEST(FindNeedleOrStop, FindsWhatAPlainSearchFinds) {
+  RandomState random{7};
+  const char alphabet[] = {'1', '2', '3', '\x1A', 'x'};
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::string bytes(RandomBelow(random, 80), ' ');
+    for (char& c : bytes) c = alphabet[RandomBelow(random, 5)];
+    const std::string needle = std::string("123").substr(0, 1 + RandomBelow(random, 3));
+    const std::size_t from = bytes.empty() ? 0 : RandomBelow(random, static_cast<std::uint16_t>(bytes.size()));
+    const char* begin = bytes.data() + from;
+    const char* end = bytes.data() + bytes.size();
+    const char* plain = begin;
+    while (plain < end && *plain != '\x1A' &&
+           !(static_cast<std::size_t>(end - plain) >= needle.size() && std::string_view(plain, needle.size()) == needle)) {
+      ++plain;
+    }
+    ASSERT_EQ(FindNeedleOrStop(begin, end, needle, '\x1A') - bytes.data(), plain - bytes.data()) << bytes << " " << needle;
+  }
 }
 
 }  // namespace

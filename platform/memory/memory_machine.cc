@@ -8,11 +8,12 @@ namespace {
 
 class StringSource : public ByteSource {
  public:
-  StringSource(const std::string& bytes, int read_error) : bytes_(bytes), read_error_(read_error) {}
+  StringSource(const std::string& bytes, int read_error, std::size_t chunk)
+      : bytes_(bytes), read_error_(read_error), chunk_(chunk) {}
 
   long Read(char* buffer, std::size_t size) override {
     if (offset_ == bytes_.size() && read_error_ != 0) return -read_error_;
-    const std::size_t count = std::min(size, bytes_.size() - offset_);
+    const std::size_t count = std::min({size, chunk_, bytes_.size() - offset_});
     std::memcpy(buffer, bytes_.data() + offset_, count);
     offset_ += count;
     return static_cast<long>(count);
@@ -21,6 +22,7 @@ class StringSource : public ByteSource {
  private:
   const std::string& bytes_;
   int read_error_;
+  std::size_t chunk_;
   std::size_t offset_ = 0;
 };
 
@@ -77,7 +79,7 @@ std::unique_ptr<ByteSource> MemoryMachine::OpenForReading(std::string_view name,
     failure_reason_ = found->second.open_failure;
     return nullptr;
   }
-  return std::make_unique<StringSource>(found->second.bytes, found->second.read_error);
+  return std::make_unique<StringSource>(found->second.bytes, found->second.read_error, read_chunk_);
 }
 
 }  // namespace greetpad

@@ -28,6 +28,9 @@ class MemoryMachine : public Machine {
   void SetClock(TimeOfDay start) { start_ = start; }
   void SetDate(CalendarDate date) { date_ = date; }
   void SetMonochrome(bool monochrome) { monochrome_ = monochrome; }
+  // At most this many bytes a read, so a reader meets its block ends
+  // anywhere (no limit unless set).
+  void SetReadChunk(std::size_t bytes) { read_chunk_ = bytes; }
   // How many virtual milliseconds an open takes (1 unless set).
   void SetOpenMilliseconds(long milliseconds) { open_milliseconds_ = milliseconds; }
   // The key becomes readable once the virtual clock has reached the moment.
@@ -90,6 +93,7 @@ class MemoryMachine : public Machine {
   CalendarDate date_{2026, 12, 22};
   bool monochrome_ = false;
   long open_milliseconds_ = 1;
+  std::size_t read_chunk_ = static_cast<std::size_t>(-1);
   std::vector<ScriptedKey> keys_;
   long break_at_ = -1;
   std::map<std::string, File, std::less<>> files_;

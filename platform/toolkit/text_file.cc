@@ -1,5 +1,8 @@
 #include "platform/toolkit/text_file.h"
 
+#include "platform/toolkit/byte_search.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace greetpad {
@@ -9,18 +12,64 @@ void TextFile::Open(std::string_view name) {
   source_ = console_.machine().OpenForReading(name, error);
   if (!source_) RunTimeError(console_, error);
   position_ = length_ = 0;
+  before_[0] = '\r', before_[1] = '\n';  // the file's first byte starts a line
   ended_ = false;
 }
 
 bool TextFile::Fill() {
   if (ended_) return false;
   if (position_ < length_) return true;
-  const long count = source_->Read(block_.data(), block_.size());
+  return Refill(0);
+}
+
+// Reads the next block after the last `keep` bytes of this one, which move
+// to its front; the two bytes before them are kept in before_. False when
+// nothing more was read.
+bool TextFile::Refill(std::size_t keep) {
+  const std::size_t from = length_ - keep;
+  const char before[2] = {ByteBefore(from, 2), ByteBefore(from, 1)};
+  before_[0] = before[0], before_[1] = before[1];
+  std::memmove(block_.data(), block_.data() + from, keep);
+  const long count = source_->Read(block_.data() + keep, block_.size() - keep);
   if (count < 0) RunTimeError(console_, static_cast<int>(-count));
   position_ = 0;
-  length_ = static_cast<std::size_t>(count);
-  if (count == 0) ended_ = true;
-  return !ended_;
+  length_ = keep + static_cast<std::size_t>(count);
+  if (length_ == 0) ended_ = true;
+  return count > 0;
+}
+
+// The byte `back` (1 or 2) places before `offset` in the block, from the
+// block or the bytes before it.
+char TextFile::ByteBefore(std::size_t offset, std::size_t back) const {
+  return offset >= back ? block_[offset - back] : before_[2 - (back - offset)];
+}
+
+// A line starts after a CR, or after a LF that follows a CR.
+bool TextFile::AtLineStart(std::size_t offset) const {
+  const char previous = ByteBefore(offset, 1);
+  return previous == '\r' || (previous == '\n' && ByteBefore(offset, 2) == '\r');
+}
+
+bool TextFile::SkipToLineStartingWith(std::string_view prefix) {
+  while (Fill()) {
+    const char* block = block_.data();
+    const char* end = block + length_;
+    for (const char* at = block + position_;;) {
+      at = FindNeedleOrStop(at, end, prefix, kEndOfFileByte);
+      if (at == end) break;
+      position_ = static_cast<std::size_t>(at - block);
+      if (*at == kEndOfFileByte) {
+        ended_ = true;
+        return false;
+      }
+      if (AtLineStart(position_)) return true;
+      ++at;
+    }
+    // A match may run on into the next block: its first bytes go along.
+    const std::size_t keep = std::min(prefix.size() - 1, length_ - position_);
+    if (!Refill(keep)) position_ = length_;
+  }
+  return false;
 }
 
 bool TextFile::AtEnd() {

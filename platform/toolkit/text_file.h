@@ -45,6 +45,11 @@ class TextFile {
   void ReadLine(Text& line);
   // The same, telling the line's shape and handing every byte of it to `raw`.
   void ReadLine(Text& line, LineShape& shape, const RawBytes& raw);
+  // Moves to the start of the next line that begins with `prefix` (not
+  // empty, without CR or LF), reading past the lines before it as ReadLine
+  // would; false at the end of the file. The search runs through the
+  // blocks rather than line by line.
+  bool SkipToLineStartingWith(std::string_view prefix);
   // After a Ctrl-Z ended the file: reads on to the physical end and counts
   // the bytes that were never read as lines.
   std::size_t CountBytesAfterEnd();
@@ -53,6 +58,9 @@ class TextFile {
  private:
   void Read(Text& line, LineShape* shape, const RawBytes* raw);
   bool Fill();
+  bool Refill(std::size_t keep);
+  char ByteBefore(std::size_t offset, std::size_t back) const;
+  bool AtLineStart(std::size_t offset) const;
   bool SkipLineFeedAfterCarriageReturn();
 
   Console& console_;
@@ -60,6 +68,8 @@ class TextFile {
   std::vector<char> block_ = std::vector<char>(kBlockSize);
   std::size_t position_ = 0, length_ = 0;
   bool ended_ = true;
+  // The two bytes before the block, which tell whether its first bytes start a line.
+  char before_[2] = {'\r', '\n'};
 };
 
 }  // namespace greetpad
