@@ -130,7 +130,7 @@ void CpuPerRun(const std::string& examples, int rounds) {
   }
   std::map<std::string, std::vector<long>> cpu;
   std::map<std::string, std::pair<std::size_t, long>> cells;
-  std::vector<long> dialog;
+  std::vector<long> dialog, floor, nothing;
   for (int round = 0; round < rounds; ++round) {
     for (const VariantProfile* profile : kAllProfiles) {
       const std::string name(profile->ProgramName);
@@ -139,6 +139,8 @@ void CpuPerRun(const std::string& examples, int rounds) {
       cells[name] = {run.terminal_bytes.size(), run.screen->CellsChanged()};
       dialog.push_back(Run("/usr/bin/dialog", directory, kDialogBox).cpu_microseconds);
     }
+    floor.push_back(Run(testing::ProgramPath("greetpad_pause_floor"), directory).cpu_microseconds);
+    nothing.push_back(Run("/bin/true", directory).cpu_microseconds);
   }
   const double dialog_ms = Median(dialog) / 1000.0;
   std::printf("| program | CPU per run ms | dialog --infobox 62x9, same rounds | ratio | bytes to the terminal | cells changed | bytes per changed cell |\n");
@@ -150,6 +152,9 @@ void CpuPerRun(const std::string& examples, int rounds) {
     std::printf("| %s | %.2f | %.2f | %.2f | %zu | %ld | %.2f |\n", name.c_str(), ms, dialog_ms, ms / dialog_ms, bytes,
                 changed, static_cast<double>(bytes) / changed);
   }
+  std::printf("| 49 frames and pauses of 5 ms, nothing else (bench/pause_floor.cc) | %.2f | | | | | |\n",
+              Median(floor) / 1000.0);
+  std::printf("| /bin/true | %.2f | | | | | |\n", Median(nothing) / 1000.0);
   std::printf("\n(medians of %d runs each, under a pseudo-terminal; CPU is the reaped child's user and system time)\n",
               rounds);
 }

@@ -49,6 +49,7 @@ void Restore(bool cancel_sequence) {
   if (terminal_state.console_tones) ioctl(tty, KIOCSOUND, 0);
   if (cancel_sequence) WriteAll(tty, &kCancel, 1);
   WriteAll(tty, end_bytes, static_cast<std::size_t>(end_length));
+  // A failed restore (the terminal hung up) leaves nothing else to try.
   if (terminal_state.modes_taken) tcsetattr(tty, TCSANOW, &terminal_state.saved);
 }
 
