@@ -22,6 +22,7 @@
 
 #include "core/profile.h"
 #include "tests/pty_harness.h"
+#include "tests/support.h"
 
 namespace greetpad {
 namespace {
@@ -29,21 +30,13 @@ namespace {
 using testing::PtyOptions;
 using testing::PtyResult;
 using testing::RunInPty;
+using testing::TodayMmdd;
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
-}
-
-std::string TodayMmdd() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char today[8];
-  std::strftime(today, sizeof today, "%m%d", &local);
-  return today;
 }
 
 template <typename T>

@@ -57,21 +57,6 @@ const VTermScreenCallbacks kCallbacks = {
     ScreenCallbacks::Damage, nullptr, nullptr, ScreenCallbacks::TermProp, ScreenCallbacks::Bell, nullptr,
     ScreenCallbacks::PushLine, nullptr};
 
-std::string Utf8(uint32_t code) {
-  std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return out;
-}
-
 VTermScreenCell CellAt(VTermScreen* screen, int column, int row) {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &cell);
@@ -197,6 +182,22 @@ int EmulatedScreen::CursorRow() const {
 }
 
 std::string ProgramPath(const std::string& name) { return std::string(GREETPAD_BIN_DIR) + "/" + name; }
+
+std::string Utf8(char32_t code) {
+  std::string out;
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return out;
+}
+
 
 namespace {
 

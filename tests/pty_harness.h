@@ -99,6 +99,8 @@ struct PtyResult {
 };
 
 std::string ProgramPath(const std::string& name);
+// A code point as UTF-8 (up to three bytes: the glyphs of a text screen).
+std::string Utf8(char32_t code);
 // A new directory under /tmp, removed with all it holds when the program ends.
 std::string TemporaryDirectory();
 PtyResult RunInPty(const std::string& program, const PtyOptions& options);
