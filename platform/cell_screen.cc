@@ -1,10 +1,16 @@
 #include "platform/cell_screen.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/cp437.h"
 
 namespace greetpad {
+
+std::uint64_t CellScreen::NextLineage() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
+}
 
 bool CellScreen::SameRow(const CellScreen& other, int row) const {
   const auto first = cells_.begin() + (row - 1) * kWidth;

@@ -24,10 +24,45 @@ void Mutate(CellScreen& screen, RandomState& random) {
   for (int i = 0; i < changes; ++i) {
     const int x1 = 1 + RandomBelow(random, 80), y1 = 1 + RandomBelow(random, 25);
     const int x2 = x1 + RandomBelow(random, 30), y2 = y1 + RandomBelow(random, 4);
-    const Cell cell{glyphs[RandomBelow(random, sizeof glyphs)], static_cast<Attribute>(RandomBelow(random, 256) & 0x7F)};
+    Cell cell{glyphs[RandomBelow(random, sizeof glyphs)], static_cast<Attribute>(RandomBelow(random, 256) & 0x7F)};
+    if (RandomBelow(random, 4) == 0) cell = Cell{};  // back to the blank a new screen starts with
     for (int row = y1; row <= y2; ++row) {
       for (int column = x1; column <= x2; ++column) screen.Put(column, row, cell);
     }
+  }
+}
+
+// The screen as a frame may reach the encoder: with its marks of changed
+// cells as they are, cleared after it is sent (as the console does), as a
+// copy, as another screen with the same cells, or after a frame that was
+// never sent. Only where the marks hold every change may the encoder trust
+// them.
+const CellScreen& ReachingTheEncoder(CellScreen& screen, RandomState& random) {
+  static CellScreen other;
+  switch (RandomBelow(random, 5)) {
+    case 0:
+      return screen;
+    case 1:
+      other = screen;
+      screen.ClearChanges();
+      return other;
+    case 2:
+      other = screen;
+      return other;
+    case 3: {
+      CellScreen fresh;  // as many clears as the screen, so only its lineage tells it apart
+      for (std::uint64_t i = 0; i < screen.Clears(); ++i) fresh.ClearChanges();
+      for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) fresh.Put(column, row, screen.At(column, row));
+      }
+      other = fresh;
+      return other;
+    }
+    default:
+      screen.ClearChanges();
+      Mutate(screen, random);
+      screen.ClearChanges();
+      return screen;
   }
 }
 
@@ -80,7 +115,7 @@ TEST(ScreenEncoder, AnEmulatorShowsExactlyTheScreenFrameAfterFrame) {
         Mutate(screen, random);
         const CursorState cursor{1 + RandomBelow(random, 80), 1 + RandomBelow(random, 25), RandomBelow(random, 2) == 1};
         std::string bytes;
-        encoder.Encode(screen, cursor, bytes);
+        encoder.Encode(ReachingTheEncoder(screen, random), cursor, bytes);
         if (traits.newline_returns) bytes = AsTtySends(bytes);
         shown.Feed(bytes);
         ExpectShown(shown, screen, traits, cursor);

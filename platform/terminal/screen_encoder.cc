@@ -84,20 +84,38 @@ bool ScreenEncoder::Unchanged(const CellScreen&, int column, int) const { return
 void ScreenEncoder::MarkChanges(const CellScreen& screen, int row, int columns) {
   const Cell* shown = shown_.RowCells(row);
   const Cell* wanted = screen.RowCells(row);
-  for (int column = 1; column <= columns; ++column) {
+  const auto changed = [&](int column) {
     const Cell a = shown[column - 1], b = wanted[column - 1];
-    changed_[column] = !shown_known_ || (!(a == b) && !LooksSame(a, b));
+    return !shown_known_ || (!(a == b) && !LooksSame(a, b));
+  };
+  if (!marks_hold_) {
+    for (int column = 1; column <= columns; ++column) changed_[column] = changed(column);
+    return;
+  }
+  // Only the marked cells can have changed.
+  changed_.fill(false);
+  const auto& marks = screen.RowMarks(row);
+  for (std::size_t word = 0; word < marks.size(); ++word) {
+    for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
+      const int column = static_cast<int>(word * 64) + __builtin_ctzll(bits) + 1;
+      if (column <= columns) changed_[column] = changed(column);
+    }
   }
 }
 
-// Only rows that differ from what the terminal shows are looked at cell by
-// cell; a frame that changed nothing costs a compare of its rows.
 void ScreenEncoder::Encode(const CellScreen& screen, const CursorState& cursor, std::string& out) {
   const int rows = std::min(traits_.rows, CellScreen::kHeight);
+  // The screen's marks of changed cells hold all that differs from what was
+  // sent when it is the screen sent last, at most one frame on.
+  marks_hold_ = shown_known_ && screen.Lineage() == lineage_ &&
+                (screen.Clears() == clears_ || screen.Clears() == clears_ + 1);
   for (int row = 1; row <= rows; ++row) {
-    if (!shown_known_ || !shown_.SameRow(screen, row)) EncodeRow(screen, row, out);
+    const bool unchanged = marks_hold_ ? !screen.RowChanged(row) : shown_known_ && shown_.SameRow(screen, row);
+    if (!unchanged) EncodeRow(screen, row, out);
   }
   shown_known_ = true;
+  lineage_ = screen.Lineage();
+  clears_ = screen.Clears();
   const bool inside = cursor.column <= traits_.columns && cursor.row <= traits_.rows;
   if (inside && (cursor.column != at_column_ || cursor.row != at_row_)) MoveTo(cursor.column, cursor.row, out);
   const int visible = cursor.visible ? 1 : 0;

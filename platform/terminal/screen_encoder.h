@@ -32,6 +32,7 @@ class ScreenEncoder {
   void ForgetEverything() {
     ForgetCursor();
     shown_known_ = false;
+    marks_hold_ = false;
     pen_ = -1;
     cursor_visible_ = -1;
   }
@@ -58,6 +59,8 @@ class ScreenEncoder {
   int at_column_ = 0, at_row_ = 0;  // the terminal's cursor, 0 when unknown
   int cursor_visible_ = -1;
   std::array<bool, CellScreen::kWidth + 2> changed_{};  // of the row being sent, by column
+  std::uint64_t lineage_ = 0, clears_ = 0;  // of the screen sent last
+  bool marks_hold_ = false;                 // its marks of changes can be trusted this frame
 };
 
 }  // namespace greetpad

@@ -65,8 +65,11 @@ class Console {
   char READKEY();
   void DELAY(int milliseconds);
 
-  // Shows the screen as it is now.
-  void Present() { machine_.Present(screen_, Cursor()); }
+  // Shows the screen as it is now; the next frame's changes are marked anew.
+  void Present() {
+    machine_.Present(screen_, Cursor());
+    screen_.ClearChanges();
+  }
 
   // Picks the colour or the monochrome attribute as the display needs.
   Attribute Pick(Attribute colour, Attribute mono) { return machine_.Monochrome() ? mono : colour; }
