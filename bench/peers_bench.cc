@@ -179,6 +179,27 @@ void DatedScan(long megabytes, int runs) {
               mb, mb / ours, ours * 1000, mb / grep_seconds, grep_seconds * 1000, grep_seconds / ours);
 }
 
+// No file holds a login: a run on a 4 GB sparse file (refused at the open)
+// and on a 1 GiB one (the largest taken) beside a run on a one-record file.
+void LargeFiles(const std::string& examples, int runs) {
+  const std::string small = testing::TemporaryDirectory(), largest = testing::TemporaryDirectory(),
+                    huge = testing::TemporaryDirectory();
+  std::ofstream(small + "/QUOTES.TXT", std::ios::binary) << FirstRecord(Slurp(examples + "/QUOTES.TXT"));
+  std::ofstream(largest + "/QUOTES.TXT", std::ios::binary).close();
+  std::ofstream(huge + "/QUOTES.TXT", std::ios::binary).close();
+  if (truncate((largest + "/QUOTES.TXT").c_str(), 1LL << 30) != 0 || truncate((huge + "/QUOTES.TXT").c_str(), 4LL << 30) != 0) {
+    std::perror("truncate");
+    return;
+  }
+  const std::string program = testing::ProgramPath("greetpad-quote");
+  const auto wall = [&](const std::string& directory) { return MedianWall(runs, [&] { Run(program, directory); }) * 1000; };
+  std::printf("| greetpad-quote, whole run | one-record file %.0f ms | 1 GiB sparse file (the largest taken) %.0f ms | "
+              "4 GB sparse file (refused, status 8) %.0f ms |\n",
+              wall(small), wall(largest), wall(huge));
+  std::remove((largest + "/QUOTES.TXT").c_str());
+  std::remove((huge + "/QUOTES.TXT").c_str());
+}
+
 long PeakKilobytes(const std::string& program, const std::string& directory) {
   const pid_t child = fork();
   if (child == 0) {
@@ -214,6 +235,7 @@ int main(int argc, char** argv) {
   greetpad::CpuPerRun(examples, runs);
   std::printf("\n");
   greetpad::DatedScan(scan_mb, 9);
+  greetpad::LargeFiles(examples, 5);
   greetpad::PeakMemory(1, peak_mb);
   return 0;
 }
