@@ -153,9 +153,11 @@ void TerminalMachine::SendAll(const std::string& bytes) {
   WriteFully(tty_, bytes.data(), bytes.size());
 }
 
+// The console's screen lives as long as the run, which is as long as
+// anything presents or pauses: it is kept by address, not copied.
 void TerminalMachine::Present(const CellScreen& screen, const CursorState& cursor) {
   if (tty_ < 0) return;
-  last_screen_ = screen;
+  last_screen_ = &screen;
   last_cursor_ = cursor;
   Paint();
 }
@@ -163,10 +165,11 @@ void TerminalMachine::Present(const CellScreen& screen, const CursorState& curso
 // After a stop and continue the terminal shows whatever was done while the
 // program was stopped: the whole frame goes again.
 void TerminalMachine::Paint() {
+  if (last_screen_ == nullptr) return;
   if (handover::TakeRepaintRequest()) encoder_->ForgetEverything();
-  std::string out;
-  encoder_->Encode(last_screen_, last_cursor_, out);
-  SendAll(out);
+  frame_.clear();  // keeps its capacity from frame to frame
+  encoder_->Encode(*last_screen_, last_cursor_, frame_);
+  SendAll(frame_);
 }
 
 // Without a terminal nothing can be seen, so nothing is waited for.

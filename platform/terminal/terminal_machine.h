@@ -59,8 +59,9 @@ class TerminalMachine : public Machine {
   int columns_ = CellScreen::kWidth;
 
   std::optional<ScreenEncoder> encoder_;  // none without a terminal
-  CellScreen last_screen_;                // the frame last presented, for a repaint after a stop
+  const CellScreen* last_screen_ = nullptr;  // the screen last presented, for a repaint after a stop
   CursorState last_cursor_;
+  std::string frame_;                        // the bytes of one frame
 };
 
 }  // namespace greetpad
