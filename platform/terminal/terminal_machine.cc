@@ -97,17 +97,17 @@ TerminalMachine::TerminalMachine() {
   monochrome_ = traits.monochrome;
   encoder_.emplace(traits);
   handover::BlockSignals(true);
-  modes_taken_ = TakeTerminal();
+  TakeTerminal();
   handover::BlockSignals(false);
 }
 
 // Called with the signals blocked: the handlers are armed with the modes as
 // found before the run's modes are set.
-bool TerminalMachine::TakeTerminal() {
+void TerminalMachine::TakeTerminal() {
   console_tones_ = ioctl(tty_, KIOCSOUND, 0) == 0;
   if (tcgetattr(tty_, &saved_) != 0) {
     handover::Arm({tty_, {}, {}, false, console_tones_}, EndBytes());
-    return false;
+    return;
   }
   termios modes = saved_;
   quit_key_ = saved_.c_cc[VQUIT] != _POSIX_VDISABLE ? saved_.c_cc[VQUIT] : 0x1C;
@@ -115,7 +115,9 @@ bool TerminalMachine::TakeTerminal() {
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   handover::Arm({tty_, saved_, modes, true, console_tones_}, EndBytes());
-  return tcsetattr(tty_, TCSANOW, &modes) == 0;
+  // Refused modes leave the terminal as it was; giving back then restores
+  // what is already there.
+  (void)tcsetattr(tty_, TCSANOW, &modes);
 }
 
 TerminalTraits TerminalMachine::DescribeTraits() const {

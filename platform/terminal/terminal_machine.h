@@ -39,7 +39,7 @@ class TerminalMachine : public Machine {
   std::unique_ptr<ByteSource> OpenForReading(std::string_view name, int& error) override;
 
  private:
-  bool TakeTerminal();
+  void TakeTerminal();
   TerminalTraits DescribeTraits() const;
   std::string EndBytes() const;
   void Paint();
@@ -47,7 +47,6 @@ class TerminalMachine : public Machine {
 
   int tty_ = -1;           // the screen and the keyboard; -1 when there is none
   termios saved_{};        // the modes as found
-  bool modes_taken_ = false;
   unsigned char quit_key_ = 0x1C;
   bool monochrome_ = false;
   bool console_tones_ = false;  // a Linux virtual console's tone generator
