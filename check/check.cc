@@ -222,20 +222,27 @@ void ReportReach(std::size_t records, const VariantProfile& profile, FileReport&
 bool CheckRecordFile(Machine& machine, std::string_view name, const VariantProfile& profile, FileReport& report,
                      ByteFacts& facts) {
   RecordFileShape shape(profile.ItemLineLimit);
+  const std::uint16_t halved = record_format::HalvedCount(profile.NOQUOTES);
+  DrawReach first_draws(profile.NOQUOTES), after_end(halved);
   RecordLines lines;
   const bool read = ReadLines(machine, name, report, facts, [&](std::size_t number, const Text& line) {
     shape.AddLine(line);
+    const std::uint8_t kind = KindOfLine(line, profile.ItemLineLimit);
+    first_draws.AddLine(kind);
+    after_end.AddLine(kind);
     lines.count = number;
     if (line.Length() > profile.ItemLineLimit) lines.over_limit.push_back({number, line.Length()});
   });
   if (!read) return false;
   ReportRecords(shape, lines, profile, report);
   ReportReach(shape.ExactStars().size(), profile, report);
-  const std::uint16_t halved = record_format::HalvedCount(profile.NOQUOTES);
+  first_draws.Finish();
+  after_end.Finish();
+  const DrawVerdict verdict = VerdictOf(first_draws, after_end);
   const std::string stops = std::string(profile.ProgramName) + " stops with status " + std::to_string(kNoRecordStatus);
-  if (!shape.CanShowRecord(profile.NOQUOTES, halved)) {
+  if (!verdict.can_show) {
     Add(report, 0, Severity::kError, "no record can ever be shown: " + stops);
-  } else if (shape.CanStopWithoutRecord(profile.NOQUOTES, halved)) {
+  } else if (verdict.can_stop) {
     Add(report, 0, Severity::kError,
         "a draw can meet the end of the file before it shows a record, and no record can be shown after "
         "that: on such runs " + stops);

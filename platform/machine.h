@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -35,12 +36,21 @@ struct CursorState {
   bool visible = true;
 };
 
+// What tells one state of a file from another, taken at the open: a file
+// replaced, truncated or written since has another identity.
+struct FileIdentity {
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t size = -1, modified_nanoseconds = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // A file opened for reading. Read returns the number of bytes read, 0 at the
 // physical end, or minus an error number when the read fails.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
   virtual long Read(char* buffer, std::size_t size) = 0;
+  virtual FileIdentity Identity() const = 0;
 };
 
 // Error numbers of the file operations, in the numbering of the PC's run time.

@@ -1,7 +1,7 @@
 #include "sources/record_file.h"
 
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/toolkit/text_file.h"
 #include "sources/measure.h"
@@ -26,20 +26,27 @@ struct Draw {
   std::uint16_t NOQUOTES = 0;
   std::uint16_t NUMBER = 0;
   std::uint16_t NUMBERREAD = 0;
-  // After the first end of the file: the numbers that reach a shown record,
-  // how often the file has been reopened since, and when that end came.
-  std::vector<std::uint16_t> path;
+  std::uint64_t lines_read = 0;
+  // After the first end of the file: the file as last analysed and the
+  // attempt that shows a record of it; how often the file has been analysed
+  // and reopened, how many lines were read, and when that end came.
+  std::optional<FileIdentity> analysed;
+  DrawReach::Route route{};
+  int analyses = 0;
   int reopenings = 0;
+  std::uint64_t lines_at_first_end = 0;
   long first_end_centiseconds = -1;
-  std::size_t steering = kNotSteering;
-
-  static constexpr std::size_t kNotSteering = static_cast<std::size_t>(-1);
 };
 
-// A draw that has gone on this long after the first end of the file follows
-// the path that the file's analysis found, so that it ends in bounded time.
+// A draw that has gone on this long after the first end of the file takes
+// the attempt that the file's analysis found, so that it ends in bounded
+// time: after so many reopenings, a second, or so many lines (a large file
+// is read through only a few times).
 constexpr int kReopeningsBeforeSteering = 256;
 constexpr long kCentisecondsBeforeSteering = 100;
+constexpr std::uint64_t kLinesBeforeSteering = std::uint64_t{1} << 24;
+// A file analysed this often has kept changing under the draw.
+constexpr int kMostAnalyses = 3;
 
 // Reads one line of the attempt; false when the attempt must end here.
 bool ReadAttemptLine(Draw& d, Attempt& ending) {
@@ -48,6 +55,7 @@ bool ReadAttemptLine(Draw& d, Attempt& ending) {
     return false;
   }
   d.QUOTEFILE.ReadLine(d.run.LINE);
+  ++d.lines_read;
   return true;
 }
 
@@ -57,8 +65,19 @@ bool CountAttemptLine(Draw& d, Attempt& ending) {
   return false;
 }
 
+// Passes the lines that cannot end the loop they are read in, as that loop
+// would read them, but for the attempt's last line, which the loop reads.
+std::uint16_t PassLinesNotStartingWith(Draw& d, char first) {
+  const auto left = static_cast<std::size_t>(record_format::kAttemptLineLimit - 1 - d.run.LOOPCHECK);
+  const std::size_t passed = d.QUOTEFILE.SkipLines(left, {first, '\0', false});
+  d.run.LOOPCHECK = static_cast<std::int16_t>(d.run.LOOPCHECK + passed);
+  d.lines_read += passed;
+  return static_cast<std::uint16_t>(passed);
+}
+
 bool SkipRecords(Draw& d, Attempt& ending) {
   while (d.NUMBERREAD + 1u < d.NUMBER) {
+    PassLinesNotStartingWith(d, '*');
     if (!ReadAttemptLine(d, ending) || !CountAttemptLine(d, ending)) return false;
     if (record_format::CountsWhenSkipped(d.run.LINE)) ++d.NUMBERREAD;
   }
@@ -70,9 +89,12 @@ void Keep(Store& lines, std::uint16_t number, const Text& line) {
   if (number <= DailyText::kLines) lines[number] = line;
 }
 
+// Item lines past the stores are passed unread up to the separator: such a
+// record has too many lines to be shown.
 bool ReadItemLines(Draw& d, Attempt& ending) {
   d.text.QLINENO = 0;
   do {
+    if (d.text.QLINENO >= DailyText::kLines) d.text.QLINENO += PassLinesNotStartingWith(d, '-');
     if (!ReadAttemptLine(d, ending)) return false;
     CutAndMeasure(d.run.LINE, d.profile.ItemLineLimit, d.text);
     Keep(d.text.QUOTELINES, ++d.text.QLINENO, d.run.LINE);
@@ -87,6 +109,7 @@ bool ReadAuthorLines(Draw& d, Attempt& ending) {
   d.text.ALINENO = 1;
   d.text.AUTHORLINES[1] = d.run.LINE;
   do {
+    if (d.text.ALINENO >= DailyText::kLines) d.text.ALINENO += PassLinesNotStartingWith(d, '*');
     if (!ReadAttemptLine(d, ending)) return false;
     Keep(d.text.AUTHORLINES, ++d.text.ALINENO, d.run.LINE);
     if (!CountAttemptLine(d, ending)) return false;
@@ -103,11 +126,8 @@ bool RecordFits(const DailyText& text) {
   return true;
 }
 
-Attempt TryOneRecord(Draw& d) {
-  d.run.LOOPCHECK = 0;
-  if (d.profile.ReseedEachSelection) ReseedFromClock(d.run.random, d.console.machine());
-  d.NUMBER = RandomBelow(d.run.random, d.NOQUOTES) + 1;
-  if (d.steering < d.path.size()) d.NUMBER = d.path[d.steering++];
+// One attempt from the current line with the number drawn.
+Attempt ReadDrawnRecord(Draw& d) {
   d.NUMBERREAD = 0;
   d.text.MAXLENGTH = d.text.QLINELENGTH = 0;
   Attempt ending = Attempt::kNewAttempt;
@@ -117,14 +137,88 @@ Attempt TryOneRecord(Draw& d) {
   return RecordFits(d.text) ? Attempt::kShown : Attempt::kNewAttempt;
 }
 
-std::string NoRecordReason(const RecordFileShape& shape) {
-  if (shape.LineCount() == 0) return "the file is empty";
-  if (shape.LineCount() == 1 && shape.HasLineFeedInLine()) {
+Attempt TryOneRecord(Draw& d) {
+  d.run.LOOPCHECK = 0;
+  if (d.profile.ReseedEachSelection) ReseedFromClock(d.run.random, d.console.machine());
+  d.NUMBER = RandomBelow(d.run.random, d.NOQUOTES) + 1;
+  return ReadDrawnRecord(d);
+}
+
+// What a pass over the whole file finds beyond the draws it allows.
+struct FileFacts {
+  bool separator = false, record_end = false, line_feed_in_first_line = false;
+};
+
+std::string NoRecordReason(const DrawReach& reach, const FileFacts& facts) {
+  if (reach.Lines() == 0) return "the file is empty";
+  if (reach.Lines() == 1 && facts.line_feed_in_first_line) {
     return "its lines end with LF alone, so it reads as one line; greetpad-check --fix gives it CR LF line ends";
   }
-  if (!shape.HasSeparator()) return "no line begins with \"-\" to end a record's item lines";
-  if (!shape.HasRecordEnd()) return "no record ends with a \"*\" line";
+  if (!facts.separator) return "no line begins with \"-\" to end a record's item lines";
+  if (!facts.record_end) return "no record ends with a \"*\" line";
   return "every record a draw can reach has more than six lines or an item line \"*\"";
+}
+
+void TakeLine(const Text& line, std::size_t item_line_limit, DrawReach& reach, FileFacts& facts) {
+  const std::uint8_t kind = KindOfLine(line, item_line_limit);
+  if (kind & line_kind::kStartsWithDash) facts.separator = true;
+  if (kind & line_kind::kStartsWithStar) facts.record_end = true;
+  reach.AddLine(kind);
+}
+
+// Reads the open file from its beginning until a record can be shown, or to
+// its end; plain lines are passed through the blocks unread.
+FileFacts FollowDraws(TextFile& file, std::size_t item_line_limit, DrawReach& reach) {
+  FileFacts facts;
+  Text line;
+  if (!file.AtEnd()) {
+    file.ReadLine(line);
+    facts.line_feed_in_first_line = line.View().find('\n') != std::string_view::npos;
+    TakeLine(line, item_line_limit, reach, facts);
+  }
+  while (!reach.FirstShown() && !file.AtEnd()) {
+    reach.AddPlainLines(file.SkipLines(static_cast<std::size_t>(-1), line_kind::kNotPlainFirstBytes));
+    if (file.AtEnd()) break;
+    file.ReadLine(line);
+    TakeLine(line, item_line_limit, reach, facts);
+  }
+  reach.Finish();
+  return facts;
+}
+
+std::string FileName(const Draw& d) { return std::string(d.profile.DataFileName); }
+
+// Works out, on the file as it is now open, the attempt that shows a
+// record; a file from which none can be shown ends the run.
+void Analyse(Draw& d) {
+  ++d.analyses;
+  const FileIdentity identity = d.QUOTEFILE.Identity();
+  DrawReach reach(d.NOQUOTES);
+  const FileFacts facts = FollowDraws(d.QUOTEFILE, d.profile.ItemLineLimit, reach);
+  if (!reach.FirstShown()) {
+    StopWithMessage(d.console,
+                    "GREETPAD: " + FileName(d) + " holds no record that can be shown: " +
+                        NoRecordReason(reach, facts) + ".",
+                    kNoRecordStatus);
+  }
+  d.route = *reach.FirstShown();
+  d.analysed = identity;
+}
+
+// Reopens the file at its beginning. A file other than the one analysed
+// (replaced, truncated, written to) is analysed anew; one that keeps
+// changing ends the run.
+void Reopen(Draw& d) {
+  for (;;) {
+    d.QUOTEFILE.Open(d.profile.DataFileName);
+    if (d.analysed && *d.analysed == d.QUOTEFILE.Identity()) return;
+    if (d.analyses == kMostAnalyses) {
+      StopWithMessage(d.console,
+                      "GREETPAD: " + FileName(d) + " kept changing while a record was drawn from it; none was shown.",
+                      kFileChangedStatus);
+    }
+    Analyse(d);
+  }
 }
 
 long CentisecondsOfDay(Machine& machine) {
@@ -132,47 +226,35 @@ long CentisecondsOfDay(Machine& machine) {
   return ((now.hour * 60L + now.minute) * 60 + now.second) * 100 + now.hundredths;
 }
 
-// Called at the first end of the file: from here on every attempt starts at
-// the beginning with the halved count, so a file none of whose reachable
-// records fits would be drawn from for ever. Such a file ends the run; for
-// any other the path to a shown record is kept.
-void FindPathToShownRecord(Draw& d) {
-  RecordFileShape shape(d.profile.ItemLineLimit);
-  TextFile file(d.console);
-  file.Open(d.profile.DataFileName);
-  Text line;
-  while (!file.AtEnd()) {
-    file.ReadLine(line);
-    shape.AddLine(line);
-  }
-  file.Close();
-  if (auto path = shape.PathToShownRecord(d.NOQUOTES)) {
-    d.path = std::move(*path);
-    d.first_end_centiseconds = CentisecondsOfDay(d.console.machine());
-    return;
-  }
-  StopWithMessage(d.console,
-                  "GREETPAD: " + std::string(d.profile.DataFileName) +
-                      " holds no record that can be shown: " + NoRecordReason(shape) + ".",
-                  kNoRecordStatus);
-}
-
-// At a later end of the file: a draw that is taking too long is steered.
-void SteerWhenTooLong(Draw& d) {
-  if (d.steering != Draw::kNotSteering) return;
+bool DrawTakesTooLong(Draw& d) {
   constexpr long kDay = 24L * 60 * 60 * 100;
   const long waited = (CentisecondsOfDay(d.console.machine()) - d.first_end_centiseconds + kDay) % kDay;
-  if (++d.reopenings >= kReopeningsBeforeSteering || waited >= kCentisecondsBeforeSteering) d.steering = 0;
+  return ++d.reopenings >= kReopeningsBeforeSteering || waited >= kCentisecondsBeforeSteering ||
+         d.lines_read - d.lines_at_first_end >= kLinesBeforeSteering;
 }
 
-void AtEndOfFile(Draw& d) {
+// The steered attempt, from its line with its number, on the file analysed.
+void ShowSteeredRecord(Draw& d) {
+  d.lines_read += d.QUOTEFILE.SkipLines(d.route.start, {});
+  d.run.LOOPCHECK = 0;
+  d.NUMBER = d.route.number;
+  if (ReadDrawnRecord(d) == Attempt::kShown) return;
+  StopWithMessage(d.console, "GREETPAD: " + FileName(d) + " changed while a record was drawn from it; none was shown.",
+                  kFileChangedStatus);
+}
+
+// At the end of the file the count is halved and the file reopened. Returns
+// true when the draw is to end with the steered attempt.
+bool AtEndOfFile(Draw& d) {
   d.NOQUOTES = record_format::HalvedCount(d.profile.NOQUOTES);
-  if (d.first_end_centiseconds < 0) {
-    FindPathToShownRecord(d);
-  } else {
-    SteerWhenTooLong(d);
+  const bool first_end = !d.analysed.has_value();
+  const bool steer = !first_end && DrawTakesTooLong(d);
+  Reopen(d);
+  if (first_end) {
+    d.first_end_centiseconds = CentisecondsOfDay(d.console.machine());
+    d.lines_at_first_end = d.lines_read;
   }
-  d.QUOTEFILE.Open(d.profile.DataFileName);
+  return steer;
 }
 
 }  // namespace
@@ -184,7 +266,10 @@ void DrawRecord(Console& console, const VariantProfile& profile, RunState& run, 
   d.QUOTEFILE.Open(profile.DataFileName);
   d.NOQUOTES = profile.NOQUOTES;
   for (Attempt attempt = TryOneRecord(d); attempt != Attempt::kShown; attempt = TryOneRecord(d)) {
-    if (attempt == Attempt::kEndOfFile) AtEndOfFile(d);
+    if (attempt == Attempt::kEndOfFile && AtEndOfFile(d)) {
+      ShowSteeredRecord(d);
+      break;
+    }
   }
   d.QUOTEFILE.Close();
 }

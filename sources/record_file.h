@@ -11,6 +11,8 @@ namespace greetpad {
 inline constexpr std::uint16_t kLeastWindowWidth = 30;
 // Exit status of a run whose record file holds no record a draw can show.
 inline constexpr int kNoRecordStatus = 99;
+// Exit status of a run whose record file kept changing while it was drawn from.
+inline constexpr int kFileChangedStatus = 98;
 
 // Opens the profile's record file, draws records until one can be shown and
 // hands it over. Stops the program when the file cannot be opened or read,

@@ -1,20 +1,20 @@
 #include "sources/record_reach.h"
 
 #include <algorithm>
-#include <deque>
-#include <unordered_map>
+#include <bit>
+#include <utility>
 
 #include "sources/record_format.h"
 
 namespace greetpad {
 namespace {
 
-constexpr std::size_t kAttemptLines = record_format::kAttemptLineLimit;
 constexpr std::size_t kMostLines = record_format::kMostRecordLines;
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // The first listed line at or after `from`, or kNone.
-std::size_t FirstAtOrAfter(const std::vector<std::size_t>& lines, std::size_t from) {
+template <typename Lines>
+std::size_t FirstAtOrAfter(const Lines& lines, std::size_t from) {
   const auto found = std::lower_bound(lines.begin(), lines.end(), from);
   return found == lines.end() ? kNone : *found;
 }
@@ -24,42 +24,211 @@ bool AnyWithin(const std::vector<std::size_t>& lines, std::size_t from, std::siz
   return first != kNone && first < to;
 }
 
+std::size_t RingBitsFor(std::size_t attempt_lines) { return std::bit_ceil(attempt_lines + 2); }
+
 }  // namespace
+
+std::uint8_t KindOfLine(std::string_view line, std::size_t item_line_limit) {
+  std::uint8_t kind = line_kind::kPlain;
+  if (record_format::CountsWhenSkipped(line)) kind |= line_kind::kExactStar;
+  if (record_format::EndsRecordWhenRead(line)) kind |= line_kind::kStartsWithStar;
+  if (record_format::IsSeparator(line)) kind |= line_kind::kStartsWithDash;
+  if (record_format::IsStarItem(line.substr(0, item_line_limit))) kind |= line_kind::kStarItem;
+  return kind;
+}
+
+// DrawReach ------------------------------------------------------------------
+//
+// Every attempt start the draw can reach is marked ahead of the line being
+// taken; at its line it becomes an attempt start. An attempt from start S
+// that draws number N reads the record after the (N-1)-th exact "*" from S:
+// such a record read is queued at its first line for the latest start that
+// reaches it (the latest has the most lines left), and settled when its
+// separator and terminator come. Whether any attempt from S runs over the
+// line limit, or into the end of the file, is decided by its longest
+// attempt, the one with the largest number, when the limit's line comes.
+
+DrawReach::DrawReach(std::uint16_t count, std::size_t attempt_lines)
+    : numbers_(std::max<std::uint16_t>(count, 1)),
+      attempt_lines_(attempt_lines),
+      marks_(RingBitsFor(attempt_lines) / 64 + 1) {
+  Mark(0);
+}
+
+void DrawReach::Mark(std::size_t line) {
+  const std::size_t bit = line & (RingBitsFor(attempt_lines_) - 1);
+  marks_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+}
+
+bool DrawReach::TakeMark(std::size_t line) {
+  const std::size_t bit = line & (RingBitsFor(attempt_lines_) - 1);
+  const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+  const bool marked = (marks_[bit / 64] & mask) != 0;
+  marks_[bit / 64] &= ~mask;
+  return marked;
+}
+
+// The first marked line in [from, to), or `to`; marks lie no further ahead
+// than an attempt's line limit.
+std::size_t DrawReach::NextMark(std::size_t from, std::size_t to) const {
+  const std::size_t ring = RingBitsFor(attempt_lines_);
+  to = std::min(to, from + attempt_lines_ + 1);
+  for (std::size_t line = from; line < to;) {
+    const std::size_t bit = line & (ring - 1);
+    const std::uint64_t word = marks_[bit / 64] >> (bit % 64);
+    if (word != 0) return std::min(to, line + static_cast<std::size_t>(std::countr_zero(word)));
+    line += 64 - bit % 64;
+  }
+  return to;
+}
+
+// The next line within `most` lines that is more than a plain line to the
+// analysis: a marked start, or the line limit of an open attempt.
+std::size_t DrawReach::NextEvent(std::size_t most) const {
+  std::size_t next = line_ + most;
+  if (!starts_.empty()) next = std::min(next, std::max(line_, starts_.front().line + attempt_lines_ - 1));
+  return NextMark(line_, next);
+}
+
+void DrawReach::AddPlainLines(std::size_t count) {
+  while (count > 0) {
+    AddLine(line_kind::kPlain);
+    --count;
+    const std::size_t passed = std::min(count, NextEvent(count) - line_);
+    line_ += passed;
+    count -= passed;
+  }
+}
+
+void DrawReach::AddLine(std::uint8_t kind) {
+  CheckDueAttempts();
+  if (read_after_star_) QueueRead(*std::exchange(read_after_star_, std::nullopt));
+  if (TakeMark(line_)) StartAttempt();
+  DropExpiredReads();
+  if (kind & line_kind::kStarItem) last_star_item_ = line_;
+  if (kind & line_kind::kStartsWithDash) TakeSeparator();
+  if (kind & line_kind::kStartsWithStar) TakeTerminator();
+  if (kind & line_kind::kExactStar) TakeExactStar();
+  ++line_;
+  if (!starts_.empty()) ForgetLinesBefore(starts_.front().line);
+  else ForgetLinesBefore(line_);
+}
+
+// The line limit of the attempts from the oldest open start has come: when
+// even its longest attempt has not ended, an attempt runs over the limit and
+// the next one starts here.
+void DrawReach::CheckDueAttempts() {
+  while (!starts_.empty() && starts_.front().line + attempt_lines_ - 1 <= line_) {
+    const Start start = starts_.front();
+    starts_.pop_front();
+    if (!LongestAttemptEnds(start, LastLineOf(start.line))) Mark(start.line + attempt_lines_);
+  }
+}
+
+void DrawReach::StartAttempt() {
+  latest_ = Start{line_, stars_before_};
+  starts_.push_back(*latest_);
+  QueueRead({line_, line_, 1});
+}
+
+// Two reads from one line: the later attempt has more lines left.
+void DrawReach::QueueRead(const Read& read) {
+  if (!before_separator_.empty() && before_separator_.back().first == read.first) {
+    before_separator_.back() = read;
+  } else {
+    before_separator_.push_back(read);
+  }
+}
+
+// A read whose attempt has used up its lines has run over the limit, which
+// the attempt's start decides for itself.
+void DrawReach::DropExpiredReads() {
+  for (auto* reads : {&before_separator_, &before_terminator_}) {
+    while (!reads->empty() && LastLineOf(reads->front().attempt) < line_) reads->pop_front();
+  }
+}
+
+void DrawReach::TakeSeparator() {
+  separators_.push_back(line_);
+  for (Read read : before_separator_) {
+    read.star_item = last_star_item_.has_value() && *last_star_item_ >= read.first;
+    before_terminator_.push_back(read);
+  }
+  before_separator_.clear();
+}
+
+void DrawReach::TakeTerminator() {
+  terminators_.push_back(line_);
+  bool rejected = false;
+  for (const Read& read : before_terminator_) {
+    if (line_ - read.first <= kMostLines && !read.star_item) {
+      if (!first_shown_) first_shown_ = Route{read.attempt, read.number};
+    } else {
+      rejected = true;
+    }
+  }
+  before_terminator_.clear();
+  if (rejected) Mark(line_ + 1);
+}
+
+// An exact "*": the record after it is drawn by the latest start when the
+// number that skips to it is within the count and the line limit.
+void DrawReach::TakeExactStar() {
+  exact_stars_.push_back(line_);
+  const std::size_t skipped = ++stars_before_ - (latest_ ? latest_->stars_before : 0);
+  if (latest_ && skipped < numbers_ && line_ <= LastLineOf(latest_->line)) {
+    read_after_star_ = Read{line_ + 1, latest_->line, static_cast<std::uint16_t>(skipped + 1)};
+  }
+}
+
+// Whether the attempt from `start` with the largest number ends (shown or
+// rejected) by `last_line`. An attempt with a larger number ends no earlier.
+bool DrawReach::LongestAttemptEnds(const Start& start, std::size_t last_line) const {
+  std::size_t first = start.line;
+  if (numbers_ > 1) {
+    const std::size_t index = start.stars_before + numbers_ - 2 - first_star_index_;
+    if (index >= exact_stars_.size() || exact_stars_[index] > last_line) return false;
+    first = exact_stars_[index] + 1;
+  }
+  const std::size_t separator = FirstAtOrAfter(separators_, first);
+  if (separator == kNone || separator > last_line) return false;
+  const std::size_t terminator = FirstAtOrAfter(terminators_, separator + 1);
+  return terminator != kNone && terminator <= last_line;
+}
+
+void DrawReach::ForgetLinesBefore(std::size_t line) {
+  while (!exact_stars_.empty() && exact_stars_.front() < line) {
+    exact_stars_.pop_front();
+    ++first_star_index_;
+  }
+  while (!separators_.empty() && separators_.front() < line) separators_.pop_front();
+  while (!terminators_.empty() && terminators_.front() < line) terminators_.pop_front();
+}
+
+void DrawReach::Finish() {
+  for (const Start& start : starts_) {
+    if (!LongestAttemptEnds(start, line_ - 1)) meets_end_ = true;
+  }
+  starts_.clear();
+  if (NextMark(line_, line_ + attempt_lines_ + 1) != line_ + attempt_lines_ + 1) meets_end_ = true;
+}
+
+DrawVerdict VerdictOf(const DrawReach& first_draws, const DrawReach& after_end) {
+  const bool shown_after_end = after_end.FirstShown().has_value();
+  return {first_draws.FirstShown().has_value() || (first_draws.MeetsEnd() && shown_after_end),
+          first_draws.MeetsEnd() && !shown_after_end};
+}
+
+// RecordFileShape ------------------------------------------------------------
 
 void RecordFileShape::AddLine(std::string_view line) {
   const std::size_t number = lines_++;
-  if (record_format::CountsWhenSkipped(line)) exact_star_.push_back(number);
-  if (record_format::EndsRecordWhenRead(line)) starts_with_star_.push_back(number);
-  if (record_format::IsSeparator(line)) starts_with_dash_.push_back(number);
-  if (record_format::IsStarItem(line.substr(0, item_line_limit_))) trims_to_star_.push_back(number);
+  const std::uint8_t kind = KindOfLine(line, item_line_limit_);
+  if (kind & line_kind::kExactStar) exact_star_.push_back(number);
+  if (kind & line_kind::kStartsWithStar) starts_with_star_.push_back(number);
+  if (kind & line_kind::kStartsWithDash) starts_with_dash_.push_back(number);
+  if (kind & line_kind::kStarItem) trims_to_star_.push_back(number);
   if (line.find('\n') != std::string_view::npos) line_feed_in_line_ = true;
-}
-
-// One attempt of the draw, by the record format's rules: skip number - 1
-// records by the lines that count when skipped, read item lines to the
-// separator and author lines to the first line that ends a record, all
-// within the attempt's line limit.
-RecordFileShape::Outcome RecordFileShape::Attempt(std::size_t start, std::uint16_t number) const {
-  const std::size_t last_line = start + kAttemptLines - 1;
-  const auto unfinished = [&]() -> Outcome {
-    if (last_line < lines_) return {Outcome::kMoveOn, start + kAttemptLines};
-    return {Outcome::kEndOfFile, 0};
-  };
-  std::size_t first_item = start;
-  if (number > 1) {
-    const auto first = std::lower_bound(exact_star_.begin(), exact_star_.end(), start);
-    const auto skipped = static_cast<std::size_t>(exact_star_.end() - first);
-    if (skipped < number - 1u) return unfinished();
-    const std::size_t last_skipped = *(first + (number - 2));
-    if (last_skipped >= last_line) return {Outcome::kMoveOn, start + kAttemptLines};
-    first_item = last_skipped + 1;
-  }
-  const RecordRead read = ReadRecordAt(first_item);
-  if (read.separator == kNone) return unfinished();
-  if (read.separator >= last_line) return {Outcome::kMoveOn, start + kAttemptLines};
-  if (read.terminator == kNone) return unfinished();
-  if (read.terminator >= last_line) return {Outcome::kMoveOn, start + kAttemptLines};
-  return {read.kind == RecordRead::kFits ? Outcome::kShown : Outcome::kMoveOn, read.terminator + 1};
 }
 
 RecordFileShape::RecordRead RecordFileShape::ReadRecordAt(std::size_t start) const {
@@ -78,77 +247,6 @@ RecordFileShape::RecordRead RecordFileShape::ReadRecordAt(std::size_t start) con
     read.kind = RecordRead::kFits;
   }
   return read;
-}
-
-// Explores, breadth first, every attempt start reachable from the file's
-// beginning with `count` records in use. Returns the numbers that lead by
-// the fewest attempts to a shown record, or nothing; notes whether any
-// attempt meets the end of the file.
-std::optional<std::vector<std::uint16_t>> RecordFileShape::ShortestPath(std::uint16_t count,
-                                                                          bool& reached_end) const {
-  struct Step {
-    std::size_t from;
-    std::uint16_t number;
-  };
-  std::unordered_map<std::size_t, Step> came_from{{0, {kNone, 0}}};
-  std::deque<std::size_t> pending{0};
-  const std::uint16_t numbers = std::max<std::uint16_t>(count, 1);
-  const auto path_to = [&](std::size_t start, std::uint16_t last) {
-    std::vector<std::uint16_t> path{last};
-    for (Step step = came_from.at(start); step.from != kNone; step = came_from.at(step.from)) {
-      path.push_back(step.number);
-    }
-    return std::vector<std::uint16_t>(path.rbegin(), path.rend());
-  };
-  while (!pending.empty()) {
-    const std::size_t from = pending.front();
-    pending.pop_front();
-    for (std::uint16_t number = 1; number <= numbers; ++number) {
-      const Outcome outcome = Attempt(from, number);
-      if (outcome.kind == Outcome::kShown) return path_to(from, number);
-      if (outcome.kind == Outcome::kEndOfFile) {
-        reached_end = true;
-        break;  // a larger number reads further and meets the end too
-      }
-      if (came_from.emplace(outcome.next_start, Step{from, number}).second) pending.push_back(outcome.next_start);
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<std::vector<std::uint16_t>> RecordFileShape::PathToShownRecord(std::uint16_t count) const {
-  bool reached_end = false;
-  return ShortestPath(count, reached_end);
-}
-
-// Every attempt start a draw reaches without showing a record, from the
-// beginning with `count` records in use: does any attempt meet the end?
-bool RecordFileShape::ReachesEndBeforeShowing(std::uint16_t count) const {
-  std::unordered_map<std::size_t, bool> seen{{0, true}};
-  std::deque<std::size_t> pending{0};
-  const std::uint16_t numbers = std::max<std::uint16_t>(count, 1);
-  while (!pending.empty()) {
-    const std::size_t from = pending.front();
-    pending.pop_front();
-    for (std::uint16_t number = 1; number <= numbers; ++number) {
-      const Outcome outcome = Attempt(from, number);
-      if (outcome.kind == Outcome::kEndOfFile) return true;
-      if (outcome.kind == Outcome::kMoveOn && seen.emplace(outcome.next_start, true).second) {
-        pending.push_back(outcome.next_start);
-      }
-    }
-  }
-  return false;
-}
-
-bool RecordFileShape::CanStopWithoutRecord(std::uint16_t count, std::uint16_t halved_count) const {
-  return ReachesEndBeforeShowing(count) && !PathToShownRecord(halved_count).has_value();
-}
-
-bool RecordFileShape::CanShowRecord(std::uint16_t count, std::uint16_t halved_count) const {
-  bool reached_end = false;
-  if (ShortestPath(count, reached_end)) return true;
-  return reached_end && PathToShownRecord(halved_count).has_value();
 }
 
 }  // namespace greetpad

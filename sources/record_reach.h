@@ -1,20 +1,118 @@
-// Whether a draw can ever show a record of a record file.
+// What draws a record file allows: which records a draw can reach and show.
 //
-// A draw attempt is fixed by where it starts and the number it draws; its
-// outcome is a shown record, a rejection that moves the start on, or the end
-// of the file, after which every attempt starts at the beginning and draws
-// among half the count. Exploring every start a draw can reach, with every
-// number, tells whether any path ends in a shown record.
+// A draw attempt is fixed by the line where it starts and the number it
+// draws; its outcome is a shown record, a rejection that moves the start
+// on, or the end of the file. DrawReach follows every attempt from the
+// file's beginning in one pass over the lines, in memory that does not grow
+// with the file: an attempt reads at most the attempt's line limit, so what
+// is still open at a line lies within that many lines before it.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/toolkit/byte_search.h"
+#include "sources/record_format.h"
+
 namespace greetpad {
 
-// The lines of a record file that steer a draw, by line number from 0.
+// What a line is to a draw, as bits; a line with none of them is plain.
+namespace line_kind {
+inline constexpr std::uint8_t kPlain = 0;
+inline constexpr std::uint8_t kExactStar = 1;      // exactly "*": counted when records are skipped
+inline constexpr std::uint8_t kStartsWithStar = 2; // ends the record being read
+inline constexpr std::uint8_t kStartsWithDash = 4; // a separator line
+inline constexpr std::uint8_t kStarItem = 8;       // "*" but for blanks, as an item line cut to the limit
+// Every line that is not plain begins with one of these bytes.
+inline constexpr FirstBytes kNotPlainFirstBytes{'*', '-', true};
+}  // namespace line_kind
+
+// The kind of a line as read (its first 255 characters at most).
+std::uint8_t KindOfLine(std::string_view line, std::size_t item_line_limit);
+
+class DrawReach {
+ public:
+  // An attempt: the line where it starts (from 0) and the number it draws.
+  struct Route {
+    std::size_t start;
+    std::uint16_t number;
+    friend bool operator==(const Route&, const Route&) = default;
+  };
+
+  // Draws among `count` records from the file's beginning; an attempt gives
+  // up after `attempt_lines` lines.
+  explicit DrawReach(std::uint16_t count, std::size_t attempt_lines = record_format::kAttemptLineLimit);
+
+  void AddLine(std::uint8_t kind);
+  void AddPlainLines(std::size_t count);
+  // After the last line.
+  void Finish();
+
+  // The attempt that shows the record whose terminator comes first.
+  const std::optional<Route>& FirstShown() const { return first_shown_; }
+  // Some attempt meets the end of the file (known after Finish).
+  bool MeetsEnd() const { return meets_end_; }
+  std::size_t Lines() const { return line_; }
+
+ private:
+  // A record read from line `first`, as the attempt from `attempt` reads it.
+  struct Read {
+    std::size_t first;
+    std::size_t attempt;
+    std::uint16_t number;
+    bool star_item = false;
+  };
+  struct Start {
+    std::size_t line;
+    std::size_t stars_before;
+  };
+
+  std::size_t LastLineOf(std::size_t attempt) const { return attempt + attempt_lines_ - 2; }
+  void Mark(std::size_t line);
+  bool TakeMark(std::size_t line);
+  std::size_t NextMark(std::size_t from, std::size_t to) const;
+  std::size_t NextEvent(std::size_t most) const;
+  void CheckDueAttempts();
+  void StartAttempt();
+  void QueueRead(const Read& read);
+  void DropExpiredReads();
+  void TakeSeparator();
+  void TakeTerminator();
+  void TakeExactStar();
+  bool LongestAttemptEnds(const Start& start, std::size_t last_line) const;
+  void ForgetLinesBefore(std::size_t line);
+
+  std::uint16_t numbers_;
+  std::size_t attempt_lines_;
+  std::size_t line_ = 0, stars_before_ = 0;
+  std::vector<std::uint64_t> marks_;  // attempt starts ahead, a ring of bits by line
+  std::optional<Start> latest_;       // the latest attempt start so far
+  std::optional<Read> read_after_star_;
+  std::deque<Read> before_separator_, before_terminator_;
+  std::deque<Start> starts_;  // attempt starts whose longest attempt is still open
+  // Lines of the kinds that steer an attempt, as far back as an open attempt reaches.
+  std::deque<std::size_t> exact_stars_, separators_, terminators_;
+  std::size_t first_star_index_ = 0;
+  std::optional<std::size_t> last_star_item_;
+  std::optional<Route> first_shown_;
+  bool meets_end_ = false;
+};
+
+// From the beginning with the `count` records of the first draw: can a draw
+// ever show a record, counting the draws after an end of the file with
+// `halved_count`? And can one meet that end first with no record to show
+// after it? Both come from one pass each way.
+struct DrawVerdict {
+  bool can_show = false;
+  bool can_stop = false;
+};
+DrawVerdict VerdictOf(const DrawReach& first_draws, const DrawReach& after_end);
+
+// The lines of a record file that delimit its records, by line number from
+// 0: what the checker reports record by record.
 class RecordFileShape {
  public:
   // Item lines are cut to `item_line_limit` before they are tested.
@@ -24,20 +122,6 @@ class RecordFileShape {
 
   std::size_t LineCount() const { return lines_; }
   bool HasLineFeedInLine() const { return line_feed_in_line_; }
-  bool HasRecordEnd() const { return !starts_with_star_.empty(); }
-  bool HasSeparator() const { return !starts_with_dash_.empty(); }
-
-  // From the beginning of the file with `count` records in use: can a draw
-  // ever show a record? `halved_count` is the count after the end of the file.
-  bool CanShowRecord(std::uint16_t count, std::uint16_t halved_count) const;
-  // With a record that can be shown: can a draw still meet the end of the
-  // file before it shows one, with no record reachable after it? Such a
-  // draw stops the run on some runs and not on others.
-  bool CanStopWithoutRecord(std::uint16_t count, std::uint16_t halved_count) const;
-  // The drawn numbers that lead from the beginning of the file, with `count`
-  // records in use, to a shown record by the fewest attempts; nothing when
-  // no draw can ever show one.
-  std::optional<std::vector<std::uint16_t>> PathToShownRecord(std::uint16_t count) const;
 
   static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
   // What reading a record from line `start` on finds, as the draw reads it
@@ -53,14 +137,6 @@ class RecordFileShape {
   const std::vector<std::size_t>& ExactStars() const { return exact_star_; }
 
  private:
-  struct Outcome {
-    enum Kind { kShown, kMoveOn, kEndOfFile } kind;
-    std::size_t next_start;
-  };
-  Outcome Attempt(std::size_t start, std::uint16_t number) const;
-  std::optional<std::vector<std::uint16_t>> ShortestPath(std::uint16_t count, bool& reached_end) const;
-  bool ReachesEndBeforeShowing(std::uint16_t count) const;
-
   std::size_t item_line_limit_;
   std::size_t lines_ = 0;
   bool line_feed_in_line_ = false;

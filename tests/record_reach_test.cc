@@ -8,43 +8,101 @@
 #include "platform/memory/memory_machine.h"
 #include "sources/record_file.h"
 #include "sources/record_format.h"
+#include "tests/reach_oracle.h"
 #include "tests/support.h"
 
 namespace greetpad {
 namespace {
 
-RecordFileShape Shape(std::initializer_list<const char*> lines) {
-  RecordFileShape shape(72);
-  for (const char* line : lines) shape.AddLine(line);
-  return shape;
+DrawReach ReachOf(const std::vector<std::string>& lines, std::uint16_t count,
+                  std::size_t attempt_lines = record_format::kAttemptLineLimit) {
+  DrawReach reach(count, attempt_lines);
+  for (const std::string& line : lines) reach.AddLine(KindOfLine(line, 72));
+  reach.Finish();
+  return reach;
+}
+
+bool CanShow(const std::vector<std::string>& lines, std::uint16_t count, std::uint16_t halved) {
+  return VerdictOf(ReachOf(lines, count), ReachOf(lines, halved)).can_show;
 }
 
 TEST(RecordReach, ARecordBehindAStarItemNeedsASkip) {
   // From the start the first record holds an item "*"; only a skip past that
   // "*" reaches the good record behind it.
-  const RecordFileShape shape = Shape({"*", "Q", "- A", "*"});
-  EXPECT_TRUE(shape.CanShowRecord(3, 1));
-  EXPECT_TRUE(shape.CanShowRecord(2, 2));
-  EXPECT_FALSE(shape.CanShowRecord(1, 1));
+  const std::vector<std::string> lines{"*", "Q", "- A", "*"};
+  EXPECT_TRUE(CanShow(lines, 3, 1));
+  EXPECT_TRUE(CanShow(lines, 2, 2));
+  EXPECT_FALSE(CanShow(lines, 1, 1));
 }
 
 TEST(RecordReach, RejectionsMoveTheStartOn) {
-  const RecordFileShape shape = Shape({"1", "2", "3", "4", "5", "6", "- A", "*", "Q", "- B", "*"});
-  EXPECT_TRUE(shape.CanShowRecord(1, 1));
+  EXPECT_TRUE(CanShow({"1", "2", "3", "4", "5", "6", "- A", "*", "Q", "- B", "*"}, 1, 1));
 }
 
-TEST(RecordReach, ThePathIsTheShortestRunOfNumbers) {
-  const RecordFileShape shape = Shape({"*", "Q", "- A", "*", "R", "- B", "*"});
-  EXPECT_EQ(shape.PathToShownRecord(1), (std::vector<std::uint16_t>{1, 1}));
-  EXPECT_EQ(shape.PathToShownRecord(2), (std::vector<std::uint16_t>{2}));
-  EXPECT_FALSE(Shape({"*", "Q", "- A", "*"}).PathToShownRecord(1).has_value());
+TEST(RecordReach, TheFirstShownRecordIsTheOneThatEndsFirst) {
+  const std::vector<std::string> lines{"*", "Q", "- A", "*", "R", "- B", "*"};
+  EXPECT_EQ(ReachOf(lines, 1).FirstShown(), (DrawReach::Route{4, 1}));
+  EXPECT_EQ(ReachOf(lines, 2).FirstShown(), (DrawReach::Route{0, 2}));
+  EXPECT_FALSE(ReachOf({"*", "Q", "- A", "*"}, 1).FirstShown().has_value());
 }
 
 TEST(RecordReach, NothingToShow) {
-  EXPECT_FALSE(Shape({}).CanShowRecord(5, 2));
-  EXPECT_FALSE(Shape({"Q", "- A"}).CanShowRecord(5, 2));
-  EXPECT_FALSE(Shape({"Q\n- A\n*\n"}).CanShowRecord(365, 182));
-  EXPECT_FALSE(Shape({"1", "2", "3", "4", "5", "6", "- A", "*"}).CanShowRecord(5, 2));
+  EXPECT_FALSE(CanShow({}, 5, 2));
+  EXPECT_FALSE(CanShow({"Q", "- A"}, 5, 2));
+  EXPECT_FALSE(CanShow({"Q\n- A\n*\n"}, 365, 182));
+  EXPECT_FALSE(CanShow({"1", "2", "3", "4", "5", "6", "- A", "*"}, 5, 2));
+}
+
+TEST(RecordReach, AnEmptyFileMeetsTheEndAtOnce) {
+  EXPECT_TRUE(ReachOf({}, 5).MeetsEnd());
+  EXPECT_FALSE(ReachOf({"Q", "- A", "*"}, 1).MeetsEnd());
+  EXPECT_TRUE(ReachOf({"Q", "- A", "*"}, 2).MeetsEnd());
+}
+
+// Random files over the lines that steer a draw, with line limits short
+// enough to be met: the one pass agrees with the plain model on whether a
+// record can be shown and whether the end can be met, its route shows a
+// record the model reaches, and passing plain lines at once changes nothing.
+TEST(RecordReach, OnePassAgreesWithThePlainModel) {
+  const char* alphabet[] = {"Q", "*", "* ", "- A", "x", "*x", "-", " *", "", ""};
+  RandomState random{2027};
+  for (int trial = 0; trial < 20000; ++trial) {
+    const std::size_t limit = trial % 5 == 0 ? record_format::kAttemptLineLimit : 2 + RandomBelow(random, 12);
+    const std::uint16_t count = static_cast<std::uint16_t>(1 + RandomBelow(random, 6));
+    testing::ReachOracle oracle(72, limit);
+    DrawReach one_by_one(count, limit), in_runs(count, limit);
+    std::vector<std::string> lines;
+    const int length = RandomBelow(random, 40);
+    std::size_t plain_run = 0;
+    for (int i = 0; i < length; ++i) {
+      const std::string line = alphabet[RandomBelow(random, 10)];
+      lines.push_back(line);
+      oracle.AddLine(line);
+      const std::uint8_t kind = KindOfLine(line, 72);
+      one_by_one.AddLine(kind);
+      if (kind == line_kind::kPlain) {
+        ++plain_run;
+        continue;
+      }
+      in_runs.AddPlainLines(plain_run);
+      plain_run = 0;
+      in_runs.AddLine(kind);
+    }
+    in_runs.AddPlainLines(plain_run);
+    one_by_one.Finish();
+    in_runs.Finish();
+    const testing::ReachOracle::Reach expected = oracle.From(count);
+    std::string file;
+    for (const std::string& line : lines) file += "[" + line + "]";
+    const std::string what = file + " count " + std::to_string(count) + " limit " + std::to_string(limit);
+    ASSERT_EQ(one_by_one.FirstShown().has_value(), expected.shown) << what;
+    ASSERT_EQ(one_by_one.MeetsEnd(), expected.meets_end) << what;
+    ASSERT_EQ(in_runs.FirstShown(), one_by_one.FirstShown()) << what;
+    ASSERT_EQ(in_runs.MeetsEnd(), one_by_one.MeetsEnd()) << what;
+    if (expected.shown) {
+      ASSERT_TRUE(oracle.Reaches(*one_by_one.FirstShown(), count)) << what;
+    }
+  }
 }
 
 // Random small record files: the draw always ends, it stops for want of a
@@ -56,12 +114,12 @@ TEST(RecordReach, TheDrawAgreesWithTheAnalysis) {
   for (int trial = 0; trial < 3000; ++trial) {
     std::string bytes;
     const VariantProfile& profile = trial % 2 ? kQuoteProfile : kTriviaProfile;
-    RecordFileShape shape(profile.ItemLineLimit);
+    std::vector<std::string> lines;
     const int count = RandomBelow(random, 16);
     for (int i = 0; i < count; ++i) {
       const char* line = alphabet[RandomBelow(random, 8)];
       bytes += std::string(line) + "\r\n";
-      shape.AddLine(line);
+      lines.push_back(line);
     }
     const TimeOfDay clock{10, RandomBelow(random, 60), RandomBelow(random, 60), RandomBelow(random, 100)};
     const testing::DrawOutcome drawn = testing::DrawFrom(profile, bytes, clock, random.S);
@@ -69,12 +127,12 @@ TEST(RecordReach, TheDrawAgreesWithTheAnalysis) {
     const DailyText& text = drawn.text;
     const std::uint16_t halved = record_format::HalvedCount(profile.NOQUOTES);
     if (status == kNoRecordStatus) {
-      EXPECT_FALSE(shape.CanShowRecord(halved, halved)) << bytes;
+      EXPECT_FALSE(CanShow(lines, halved, halved)) << bytes;
     } else {
       EXPECT_EQ(status, 0) << bytes;
       EXPECT_LE(text.QLINENO + text.ALINENO, 6) << bytes;
     }
-    if (!shape.CanShowRecord(profile.NOQUOTES, halved)) {
+    if (!CanShow(lines, profile.NOQUOTES, halved)) {
       EXPECT_EQ(status, kNoRecordStatus) << bytes;
     }
     if (::testing::Test::HasFailure()) break;

@@ -43,7 +43,11 @@ int DosErrorOf(int error_number) {
 // too large at the open.
 class FileSource : public ByteSource {
  public:
-  explicit FileSource(int fd) : fd_(fd) {}
+  FileSource(int fd, const struct stat& status)
+      : fd_(fd),
+        identity_{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                  static_cast<std::int64_t>(status.st_size),
+                  static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec} {}
   ~FileSource() override { close(fd_); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
@@ -58,9 +62,11 @@ class FileSource : public ByteSource {
       return static_cast<long>(count);
     }
   }
+  FileIdentity Identity() const override { return identity_; }
 
  private:
   int fd_;
+  FileIdentity identity_;
   long long read_ = 0;
 };
 
@@ -93,38 +99,34 @@ OpenError RefusalOf(const struct stat& status) {
 
 OpenError SystemError(int error_number) { return {DosErrorOf(error_number), ReasonOf(error_number)}; }
 
-int OpenPlainFile(const std::string& name, OpenError& error) {
+std::unique_ptr<ByteSource> OpenPlainFile(const std::string& name, OpenError& error) {
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     error = SystemError(errno);
-    return -1;
+    return nullptr;
   }
   struct stat status {};
   error = fstat(fd, &status) == 0 ? RefusalOf(status) : SystemError(errno);
   if (error.number != 0) {
     close(fd);
-    return -1;
+    return nullptr;
   }
-  return fd;
+  return std::make_unique<FileSource>(fd, status);
 }
 
 }  // namespace
 
 std::unique_ptr<ByteSource> OpenDataFile(std::string_view name, OpenError& error) {
-  std::string path(name);
-  int fd = OpenPlainFile(path, error);
-  if (fd < 0 && error.number == io_error::kFileNotFound) {
+  std::unique_ptr<ByteSource> source = OpenPlainFile(std::string(name), error);
+  if (!source && error.number == io_error::kFileNotFound) {
     const std::string other = NameIgnoringCase(name);
-    if (!other.empty()) fd = OpenPlainFile(other, error);
+    if (!other.empty()) source = OpenPlainFile(other, error);
   }
-  if (fd < 0) return nullptr;
-  return std::make_unique<FileSource>(fd);
+  return source;
 }
 
 std::unique_ptr<ByteSource> OpenPath(std::string_view path, OpenError& error) {
-  const int fd = OpenPlainFile(std::string(path), error);
-  if (fd < 0) return nullptr;
-  return std::make_unique<FileSource>(fd);
+  return OpenPlainFile(std::string(path), error);
 }
 
 }  // namespace greetpad

@@ -6,23 +6,27 @@
 namespace greetpad {
 namespace {
 
+// Reads the bytes the file held at the open, as a file replaced by another
+// reads on from the old one.
 class StringSource : public ByteSource {
  public:
-  StringSource(const std::string& bytes, int read_error, std::size_t chunk)
-      : bytes_(bytes), read_error_(read_error), chunk_(chunk) {}
+  StringSource(std::shared_ptr<const std::string> bytes, int read_error, std::size_t chunk, FileIdentity identity)
+      : bytes_(std::move(bytes)), read_error_(read_error), chunk_(chunk), identity_(identity) {}
 
   long Read(char* buffer, std::size_t size) override {
-    if (offset_ == bytes_.size() && read_error_ != 0) return -read_error_;
-    const std::size_t count = std::min({size, chunk_, bytes_.size() - offset_});
-    std::memcpy(buffer, bytes_.data() + offset_, count);
+    if (offset_ == bytes_->size() && read_error_ != 0) return -read_error_;
+    const std::size_t count = std::min({size, chunk_, bytes_->size() - offset_});
+    std::memcpy(buffer, bytes_->data() + offset_, count);
     offset_ += count;
     return static_cast<long>(count);
   }
+  FileIdentity Identity() const override { return identity_; }
 
  private:
-  const std::string& bytes_;
+  std::shared_ptr<const std::string> bytes_;
   int read_error_;
   std::size_t chunk_;
+  FileIdentity identity_;
   std::size_t offset_ = 0;
 };
 
@@ -65,9 +69,37 @@ TimeOfDay MemoryMachine::Clock() {
           static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000 / 10)};
 }
 
+void MemoryMachine::AddFile(const std::string& name, std::string bytes) {
+  files_[name] = {std::make_shared<const std::string>(std::move(bytes)), 0, 0, "", ++file_serial_};
+}
+
+void MemoryMachine::AddUnopenableFile(const std::string& name, int error, std::string reason) {
+  files_[name] = {std::make_shared<const std::string>(), error, 0, std::move(reason), ++file_serial_};
+}
+
+void MemoryMachine::AddUnreadableFile(const std::string& name, std::string readable, int error) {
+  files_[name] = {std::make_shared<const std::string>(std::move(readable)), 0, error, "", ++file_serial_};
+}
+
+void MemoryMachine::ChangeFileAtOpen(int open, const std::string& name, std::optional<std::string> bytes) {
+  changes_.push_back({open, name, std::move(bytes)});
+}
+
+void MemoryMachine::ApplyChangesAtOpen() {
+  for (FileChange& change : changes_) {
+    if (change.open != opens_) continue;
+    if (change.bytes) {
+      AddFile(change.name, *change.bytes);
+    } else {
+      files_.erase(change.name);
+    }
+  }
+}
+
 std::unique_ptr<ByteSource> MemoryMachine::OpenForReading(std::string_view name, int& error) {
   ++opens_;
   now_ += open_milliseconds_;
+  ApplyChangesAtOpen();
   const auto found = files_.find(name);
   if (found == files_.end()) {
     error = io_error::kFileNotFound;
@@ -79,7 +111,9 @@ std::unique_ptr<ByteSource> MemoryMachine::OpenForReading(std::string_view name,
     failure_reason_ = found->second.open_failure;
     return nullptr;
   }
-  return std::make_unique<StringSource>(found->second.bytes, found->second.read_error, read_chunk_);
+  const File& file = found->second;
+  const FileIdentity identity{0, file.serial, static_cast<std::int64_t>(file.bytes->size()), 0};
+  return std::make_unique<StringSource>(file.bytes, file.read_error, read_chunk_, identity);
 }
 
 }  // namespace greetpad

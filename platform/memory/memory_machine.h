@@ -9,6 +9,8 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,15 +40,15 @@ class MemoryMachine : public Machine {
   void PressBreak(long at_milliseconds) { break_at_ = at_milliseconds; }
   // Keeps a copy of the screen at every pause.
   void KeepEveryScreen() { keep_screens_ = true; }
-  void AddFile(const std::string& name, std::string bytes) { files_[name] = {std::move(bytes), 0, 0, ""}; }
+  // Adds or replaces a file; an open file reads on from what it held.
+  void AddFile(const std::string& name, std::string bytes);
   // The open fails with the error number, and the reason in plain words.
-  void AddUnopenableFile(const std::string& name, int error, std::string reason = "") {
-    files_[name] = {"", error, 0, std::move(reason)};
-  }
+  void AddUnopenableFile(const std::string& name, int error, std::string reason = "");
   // The reads fail with the error number once `readable` bytes are read.
-  void AddUnreadableFile(const std::string& name, std::string readable, int error) {
-    files_[name] = {std::move(readable), 0, error, ""};
-  }
+  void AddUnreadableFile(const std::string& name, std::string readable, int error);
+  // Just before the `open`-th open (from 1), the file becomes `bytes`, or is
+  // removed when there are none.
+  void ChangeFileAtOpen(int open, const std::string& name, std::optional<std::string> bytes);
 
   // What happened.
   long ElapsedMilliseconds() const { return now_; }
@@ -83,11 +85,18 @@ class MemoryMachine : public Machine {
     char key;
   };
   struct File {
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;
     int open_error;
     int read_error;
     std::string open_failure;
+    std::uint64_t serial;
   };
+  struct FileChange {
+    int open;
+    std::string name;
+    std::optional<std::string> bytes;
+  };
+  void ApplyChangesAtOpen();
 
   TimeOfDay start_{12, 0, 0, 0};
   CalendarDate date_{2026, 12, 22};
@@ -97,6 +106,8 @@ class MemoryMachine : public Machine {
   std::vector<ScriptedKey> keys_;
   long break_at_ = -1;
   std::map<std::string, File, std::less<>> files_;
+  std::vector<FileChange> changes_;
+  std::uint64_t file_serial_ = 0;
 
   long now_ = 0;
   int pauses_ = 0;

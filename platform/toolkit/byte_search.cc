@@ -1,5 +1,6 @@
 #include "platform/toolkit/byte_search.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -20,9 +21,82 @@ const char* FindOneByOne(const char* at, const char* end, std::string_view needl
   return end;
 }
 
+constexpr char kEndOfFileByte = '\x1A';
+
+bool IsStop(char byte, FirstBytes stops) {
+  if (byte != '\0' && (byte == stops.first || byte == stops.second)) return true;
+  return stops.blanks_and_controls && static_cast<unsigned char>(byte) <= ' ' && byte != '\r';
+}
+
+LineWalk WalkOneByOne(const char* at, const char* end, char before2, char before1, std::size_t most,
+                      FirstBytes stops, std::size_t lines) {
+  for (; at < end; ++at) {
+    const char byte = *at;
+    if (byte == kEndOfFileByte) return {LineWalk::kEndOfFileByte, at, lines};
+    const bool starts_line = (before1 == '\r' && byte != '\n') || (before1 == '\n' && before2 == '\r');
+    if (starts_line && IsStop(byte, stops)) return {LineWalk::kFirstByte, at, lines};
+    if (byte == '\r' && ++lines == most) return {LineWalk::kCounted, at + 1, lines};
+    before2 = before1, before1 = byte;
+  }
+  return {LineWalk::kEndOfRange, end, lines};
+}
+
 }  // namespace
 
 #if defined(__SSE2__)
+namespace {
+
+// The places of 16 bytes at `at` (with the two before it readable) that stop
+// a walk: a line start whose byte is a stop, or a Ctrl-Z; and the CRs.
+struct WalkMasks {
+  unsigned stops, carriage_returns;
+};
+
+WalkMasks MasksAt(const char* at, FirstBytes stops) {
+  const auto load = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  const __m128i here = load(at), one_back = load(at - 1), two_back = load(at - 2);
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const __m128i is_cr = _mm_cmpeq_epi8(here, cr);
+  const __m128i after_cr = _mm_andnot_si128(_mm_cmpeq_epi8(here, lf), _mm_cmpeq_epi8(one_back, cr));
+  const __m128i after_cr_lf = _mm_and_si128(_mm_cmpeq_epi8(one_back, lf), _mm_cmpeq_epi8(two_back, cr));
+  __m128i chosen = _mm_setzero_si128();
+  if (stops.first != '\0') chosen = _mm_or_si128(chosen, _mm_cmpeq_epi8(here, _mm_set1_epi8(stops.first)));
+  if (stops.second != '\0') chosen = _mm_or_si128(chosen, _mm_cmpeq_epi8(here, _mm_set1_epi8(stops.second)));
+  if (stops.blanks_and_controls) {
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(here, _mm_set1_epi8(' ')), here);
+    chosen = _mm_or_si128(chosen, _mm_andnot_si128(is_cr, low));
+  }
+  const __m128i line_start = _mm_or_si128(after_cr, after_cr_lf);
+  const __m128i stop = _mm_or_si128(_mm_and_si128(line_start, chosen), _mm_cmpeq_epi8(here, _mm_set1_epi8(kEndOfFileByte)));
+  return {static_cast<unsigned>(_mm_movemask_epi8(stop)), static_cast<unsigned>(_mm_movemask_epi8(is_cr))};
+}
+
+}  // namespace
+
+// Sixteen bytes at a time while nothing in them stops the walk; the chunk
+// where something does is walked byte by byte.
+LineWalk WalkLines(const char* begin, const char* end, const char before[2], std::size_t most, FirstBytes stops) {
+  if (most == 0) return {LineWalk::kCounted, begin, 0};
+  const std::size_t head = std::min<std::size_t>(2, static_cast<std::size_t>(end - begin));
+  LineWalk walk = WalkOneByOne(begin, begin + head, before[0], before[1], most, stops, 0);
+  if (walk.stop != LineWalk::kEndOfRange) return walk;
+  const char* at = begin + head;
+  for (; end - at >= 16; at += 16) {
+    const WalkMasks masks = MasksAt(at, stops);
+    const auto ends = static_cast<std::size_t>(__builtin_popcount(masks.carriage_returns));
+    if (masks.stops == 0 && walk.lines + ends < most) {
+      walk.lines += ends;
+      continue;
+    }
+    walk = WalkOneByOne(at, at + 16, at[-2], at[-1], most, stops, walk.lines);
+    if (walk.stop != LineWalk::kEndOfRange) return walk;
+  }
+  if (at == begin) return WalkOneByOne(at, end, before[0], before[1], most, stops, walk.lines);
+  const char before2 = at - begin >= 2 ? at[-2] : before[1];
+  return WalkOneByOne(at, end, before2, at[-1], most, stops, walk.lines);
+}
+
+
 // Sixteen places at a time: a place is a candidate where its byte is the
 // needle's first and the byte needle.size() - 1 on is its last, or where its
 // byte is the stop; only candidates are compared in full.
@@ -46,6 +120,11 @@ const char* FindNeedleOrStop(const char* begin, const char* end, std::string_vie
 #else
 const char* FindNeedleOrStop(const char* begin, const char* end, std::string_view needle, char stop) {
   return FindOneByOne(begin, end, needle, stop);
+}
+
+LineWalk WalkLines(const char* begin, const char* end, const char before[2], std::size_t most, FirstBytes stops) {
+  if (most == 0) return {LineWalk::kCounted, begin, 0};
+  return WalkOneByOne(begin, end, before[0], before[1], most, stops, 0);
 }
 #endif
 

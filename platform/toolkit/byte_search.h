@@ -3,6 +3,7 @@
 // runs through every block of the file with it, so it is written for speed.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace greetpad {
@@ -10,5 +11,32 @@ namespace greetpad {
 // The first place in [begin, end) where all of `needle` (not empty) stands,
 // or where `stop` stands, whichever comes first; `end` where neither does.
 const char* FindNeedleOrStop(const char* begin, const char* end, std::string_view needle, char stop);
+
+}  // namespace greetpad
+
+namespace greetpad {
+
+// The bytes that make a line worth reading whole, by its first byte: up to
+// two given bytes and, where asked, every blank and control character but CR.
+struct FirstBytes {
+  char first = '\0';
+  char second = '\0';
+  bool blanks_and_controls = false;
+};
+
+// Where a walk over whole lines stopped, and how many line ends it passed.
+struct LineWalk {
+  enum Stop { kCounted, kFirstByte, kEndOfFileByte, kEndOfRange } stop;
+  const char* at;
+  std::size_t lines;
+};
+
+// Walks [begin, end) line by line as the text-file reader reads it (a line
+// ends at CR; a LF right after the CR belongs to the line end). `before`
+// holds the two bytes before `begin`, which tell whether `begin` starts a
+// line. Stops right after the `most`-th CR (not over the LF that may follow
+// it), at the start of a line whose first byte is in `stops`, at a Ctrl-Z,
+// or at `end`.
+LineWalk WalkLines(const char* begin, const char* end, const char before[2], std::size_t most, FirstBytes stops);
 
 }  // namespace greetpad

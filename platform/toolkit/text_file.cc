@@ -72,6 +72,36 @@ bool TextFile::SkipToLineStartingWith(std::string_view prefix) {
   return false;
 }
 
+// A walk never stops inside a line but at the end of the file, where the
+// line it was in counts as read when the walk passed some of its bytes.
+std::size_t TextFile::SkipLines(std::size_t most, FirstBytes stops) {
+  std::size_t skipped = 0;
+  bool passed_bytes = false;
+  while (skipped < most && Fill()) {
+    const char before[2] = {ByteBefore(position_, 2), ByteBefore(position_, 1)};
+    const char* block = block_.data();
+    const LineWalk walk = WalkLines(block + position_, block + length_, before, most - skipped, stops);
+    skipped += walk.lines;
+    passed_bytes = passed_bytes || walk.at != block + position_;
+    position_ = static_cast<std::size_t>(walk.at - block);
+    switch (walk.stop) {
+      case LineWalk::kCounted:
+        SkipLineFeedAfterCarriageReturn();
+        return skipped;
+      case LineWalk::kFirstByte:
+        return skipped;
+      case LineWalk::kEndOfFileByte:
+        ended_ = true;
+        return skipped + (passed_bytes && !AtLineStart(position_) ? 1 : 0);
+      case LineWalk::kEndOfRange:
+        break;
+    }
+  }
+  // The last line of the file needs no line end.
+  if (skipped < most && passed_bytes && !AtLineStart(position_)) ++skipped;
+  return skipped;
+}
+
 bool TextFile::AtEnd() {
   if (!Fill()) return true;
   if (block_[position_] == kEndOfFileByte) ended_ = true;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/toolkit/byte_search.h"
 #include "platform/toolkit/console.h"
 #include "platform/text.h"
 
@@ -50,10 +51,16 @@ class TextFile {
   // would; false at the end of the file. The search runs through the
   // blocks rather than line by line.
   bool SkipToLineStartingWith(std::string_view prefix);
+  // Reads past up to `most` whole lines, as ReadLine would, and stops before
+  // the first line that begins with a byte of `stops`; returns how many it
+  // read past. The search runs through the blocks rather than line by line.
+  std::size_t SkipLines(std::size_t most, FirstBytes stops);
   // After a Ctrl-Z ended the file: reads on to the physical end and counts
   // the bytes that were never read as lines.
   std::size_t CountBytesAfterEnd();
   void Close();
+  // The open file's identity at its open.
+  FileIdentity Identity() const { return source_ ? source_->Identity() : FileIdentity{}; }
 
  private:
   void Read(Text& line, LineShape* shape, const RawBytes* raw);
