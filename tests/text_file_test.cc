@@ -95,6 +95,47 @@ TEST(TextFile, AFailingReadStopsWithItsNumber) {
   EXPECT_EQ(machine.OutputLines().at(0), "Runtime error 161 at 0000:0000.");
 }
 
+bool StartsWithStop(const std::string& line, FirstBytes stops) {
+  if (line.empty()) return false;  // its first byte is the CR that ends it
+  const char first = line.front();
+  if (first != '\0' && (first == stops.first || first == stops.second)) return true;
+  return stops.blanks_and_controls && static_cast<unsigned char>(first) <= ' ';
+}
+
+// Skipping lines through the blocks against reading them one by one, on
+// random bytes of the kinds that end or mark lines, with reads cut at any
+// length so lines, CR LF pairs and Ctrl-Z fall across blocks and 16-byte steps.
+TEST(TextFile, SkippingLinesPassesWhatReadingThemWould) {
+  RandomState random{1917};
+  const char alphabet[] = {'\r', '\n', '*', '-', ' ', 'x', '\t', '\x1A', 'y', '\r'};
+  const FirstBytes choices[] = {{'*', '\0', false}, {'-', '\0', false}, {'*', '-', true}, {}};
+  for (int trial = 0; trial < 4000; ++trial) {
+    std::string bytes(RandomBelow(random, 120), ' ');
+    for (char& c : bytes) c = alphabet[RandomBelow(random, trial % 3 == 0 ? 7 : 10)];
+    const std::vector<std::string> lines = ReadAll(bytes);
+    MemoryMachine machine;
+    machine.SetReadChunk(1 + RandomBelow(random, 80));
+    machine.AddFile("F.TXT", bytes);
+    Console console(machine);
+    TextFile file(console);
+    file.Open("F.TXT");
+    std::size_t next = 0;
+    while (true) {
+      const FirstBytes stops = choices[RandomBelow(random, 4)];
+      const std::size_t most = RandomBelow(random, 2) ? RandomBelow(random, 6) : 1000;
+      std::size_t expected = 0;
+      while (expected < most && next < lines.size() && !StartsWithStop(lines[next], stops)) ++expected, ++next;
+      ASSERT_EQ(file.SkipLines(most, stops), expected) << testing::PrintToString(bytes) << " line " << next;
+      ASSERT_EQ(file.AtEnd(), next == lines.size()) << testing::PrintToString(bytes);
+      if (next == lines.size()) break;
+      Text line;
+      file.ReadLine(line);
+      ASSERT_EQ(std::string(line.View()), lines[next++]) << testing::PrintToString(bytes);
+    }
+    ASSERT_EQ(file.SkipLines(5, {}), 0u);
+  }
+}
+
 // The fast search against a plain one, on random bytes of few kinds, every
 // alignment and length, so matches and stops fall across its 16-byte steps.
 TEST(FindNeedleOrStop, FindsWhatAPlainSearchFinds) {
