@@ -144,12 +144,21 @@ Attempt TryOneRecord(Draw& d) {
   return ReadDrawnRecord(d);
 }
 
+// An analysis reads at most this many lines whole (those that begin with
+// "*", "-" or a blank); past them it gives up, as a file made of nothing
+// else would take seconds to follow.
+constexpr std::size_t kMostLinesReadWhole = std::size_t{1} << 23;
+
 // What a pass over the whole file finds beyond the draws it allows.
 struct FileFacts {
-  bool separator = false, record_end = false, line_feed_in_first_line = false;
+  bool separator = false, record_end = false, line_feed_in_first_line = false, cut_short = false;
 };
 
 std::string NoRecordReason(const DrawReach& reach, const FileFacts& facts) {
+  if (facts.cut_short) {
+    return "a draw reaches none within its first " + std::to_string(kMostLinesReadWhole) +
+           " lines that begin with \"*\", \"-\" or a blank";
+  }
   if (reach.Lines() == 0) return "the file is empty";
   if (reach.Lines() == 1 && facts.line_feed_in_first_line) {
     return "its lines end with LF alone, so it reads as one line; greetpad-check --fix gives it CR LF line ends";
@@ -176,9 +185,13 @@ FileFacts FollowDraws(TextFile& file, std::size_t item_line_limit, DrawReach& re
     facts.line_feed_in_first_line = line.View().find('\n') != std::string_view::npos;
     TakeLine(line, item_line_limit, reach, facts);
   }
-  while (!reach.FirstShown() && !file.AtEnd()) {
+  for (std::size_t read_whole = 1; !reach.FirstShown() && !file.AtEnd(); ++read_whole) {
     reach.AddPlainLines(file.SkipLines(static_cast<std::size_t>(-1), line_kind::kNotPlainFirstBytes));
     if (file.AtEnd()) break;
+    if (read_whole == kMostLinesReadWhole) {
+      facts.cut_short = true;
+      return facts;
+    }
     file.ReadLine(line);
     TakeLine(line, item_line_limit, reach, facts);
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,109 @@ TEST(DrawRecord, AFileWithNoRecordToShowEndsTheRunWithItsReason) {
                 std::string::npos) << drawn.output[0];
       EXPECT_NE(drawn.output[0].find(c.reason), std::string::npos) << drawn.output[0];
       EXPECT_LE(drawn.opens, 2) << c.name;  // it stops at the first end of the file
+    }
+  }
+}
+
+// A file of records too long to show with one short record at its end: a
+// draw reaches the short one only by a rare run of numbers, so it reopens
+// the file many times.
+std::string ManyLongRecordsThenAShortOne() {
+  std::string bytes;
+  for (int record = 0; record < 40; ++record) bytes += Lines({"1", "2", "3", "4", "5", "6", "- A", "*"});
+  return bytes + Lines({"Short", "- B", "*"});
+}
+
+struct Changed {
+  int status = 0;
+  Strings authors;
+  std::vector<std::string> output;
+};
+
+Changed DrawWhileChanging(const std::string& bytes, const std::vector<std::pair<int, std::optional<std::string>>>& changes,
+                          std::uint32_t state = 4) {
+  MemoryMachine machine;
+  machine.AddFile("QUOTES.TXT", bytes);
+  for (const auto& [open, after] : changes) machine.ChangeFileAtOpen(open, "QUOTES.TXT", after);
+  Console console(machine);
+  RunState run;
+  run.random.S = state;
+  DailyText text;
+  Changed changed;
+  try {
+    DrawRecord(console, kQuoteProfile, run, text);
+    for (int i = 1; i <= text.ALINENO; ++i) changed.authors.emplace_back(text.AUTHORLINES[i].View());
+  } catch (const ProgramHalt& halt) {
+    changed.status = halt.status;
+  }
+  changed.output = machine.OutputLines();
+  return changed;
+}
+
+// Each reopening works from what the file holds then, whenever the change
+// comes: at the first end of the file (open 2), at the open after the
+// analysis (3), or among the later reopenings.
+TEST(DrawRecord, AFileChangedBetweenReopeningsIsDrawnFromAsItIsThen) {
+  struct ChangeCase {
+    const char* name;
+    std::optional<std::string> after;
+    int status;
+    Strings authors;
+  };
+  const ChangeCase cases[] = {
+      {"emptied", std::string(), kNoRecordStatus, {}},
+      {"only long records left", Lines({"1", "2", "3", "4", "5", "6", "- A", "*"}), kNoRecordStatus, {}},
+      {"deleted", std::nullopt, io_error::kFileNotFound, {}},
+      {"replaced by a good file", Lines({"New", "- C", "*"}), 0, {"- C"}},
+  };
+  for (const ChangeCase& c : cases) {
+    for (int open : {2, 3, 5, 40}) {
+      const Changed drawn = DrawWhileChanging(ManyLongRecordsThenAShortOne(), {{open, c.after}});
+      const std::string what = std::string(c.name) + " at open " + std::to_string(open);
+      if (drawn.status == 0 && drawn.authors == Strings{"- B"}) continue;  // shown before the change came
+      EXPECT_EQ(drawn.status, c.status) << what;
+      EXPECT_EQ(drawn.authors, c.authors) << what;
+    }
+  }
+}
+
+TEST(DrawRecord, AFileThatKeepsChangingEndsTheRun) {
+  std::vector<std::pair<int, std::optional<std::string>>> changes;
+  for (int open = 2; open < 400; ++open) {
+    changes.push_back({open, ManyLongRecordsThenAShortOne() + std::string(static_cast<std::size_t>(open % 2), 'x')});
+  }
+  const Changed drawn = DrawWhileChanging(ManyLongRecordsThenAShortOne(), changes);
+  if (drawn.status == 0) GTEST_SKIP() << "shown before the first end of the file";
+  EXPECT_EQ(drawn.status, kFileChangedStatus);
+  ASSERT_EQ(drawn.output.size(), 1u);
+  EXPECT_NE(drawn.output[0].find("QUOTES.TXT kept changing"), std::string::npos) << drawn.output[0];
+}
+
+// Random files changed to other random files at a random reopening: the
+// draw always ends, with a record that fits or a documented status.
+TEST(DrawRecord, ADrawAlwaysEndsWhateverHappensToTheFile) {
+  const char* alphabet[] = {"Q", "*", "* ", "- A", "x", "*x", "-", "1", "2", "3"};
+  RandomState random{99};
+  const auto random_file = [&] {
+    std::string bytes;
+    for (int i = RandomBelow(random, 30); i > 0; --i) bytes += std::string(alphabet[RandomBelow(random, 10)]) + "\r\n";
+    return bytes;
+  };
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::vector<std::pair<int, std::optional<std::string>>> changes;
+    for (int i = RandomBelow(random, 4); i > 0; --i) {
+      std::optional<std::string> after;
+      if (RandomBelow(random, 8) != 0) after = random_file();
+      changes.push_back({2 + RandomBelow(random, 30), after});
+    }
+    const std::string before = random_file();
+    const Changed drawn = DrawWhileChanging(before, changes, random.S);
+    EXPECT_TRUE(drawn.status == 0 || drawn.status == kNoRecordStatus || drawn.status == kFileChangedStatus ||
+                drawn.status == io_error::kFileNotFound)
+        << drawn.status;
+    if (drawn.status == 0) {
+      EXPECT_GE(drawn.authors.size(), 1u);
+      EXPECT_LE(drawn.authors.size(), 6u);
     }
   }
 }
