@@ -78,13 +78,6 @@ void OnContinue(int) {
   errno = saved_errno;
 }
 
-void Catch(int signal_number, void (*handler)(int)) {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = handler;
-  sigaction(signal_number, &action, nullptr);
-}
-
 sigset_t CaughtSignals() {
   sigset_t set;
   sigemptyset(&set);
@@ -93,6 +86,16 @@ sigset_t CaughtSignals() {
   sigaddset(&set, SIGTSTP);
   sigaddset(&set, SIGCONT);
   return set;
+}
+
+// Every caught signal waits while a handler runs: a stop or continue that
+// lands in the ending handler would otherwise take the terminal's modes
+// again just before the program dies.
+void Catch(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_mask = CaughtSignals();
+  action.sa_handler = handler;
+  sigaction(signal_number, &action, nullptr);
 }
 
 void CopyEnd(std::string_view end) {
