@@ -111,6 +111,11 @@ std::string FixAdvice(const FileReport& report) {
 }
 
 void ReportEncoding(const ByteFacts& facts, FileReport& report) {
+  if (facts.utf8.mark_without_utf8) {
+    Add(report, 1, Severity::kWarning,
+        "begins with the bytes of a UTF-8 byte-order mark, shown as \"\u2229\u2557\u2510\", but the rest is not "
+        "UTF-8: it is read as code page 437");
+  }
   if (!facts.utf8.is_utf8) return;
   const std::string where = facts.utf8.byte_order_mark
                                 ? "it begins with a byte-order mark"

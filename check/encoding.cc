@@ -5,19 +5,6 @@
 #include "platform/cp437.h"
 
 namespace greetpad {
-namespace {
-
-// The length of the UTF-8 character a lead byte begins; 0 for a byte that
-// begins none.
-std::size_t LengthAfterLead(unsigned char lead) {
-  if (lead >= 0xC2 && lead < 0xE0) return 2;
-  if (lead >= 0xE0 && lead < 0xF0) return 3;
-  if (lead >= 0xF0 && lead < 0xF5) return 4;
-  return 0;
-}
-
-}  // namespace
-
 std::string QuotedForTerminal(std::string_view bytes, bool quotes) {
   std::string shown = quotes ? "\"" : "";
   for (const char c : bytes) {
@@ -53,9 +40,9 @@ void Utf8Detector::TakeByte(unsigned char byte) {
     return;
   }
   pending_ += static_cast<char>(byte);
-  const std::size_t wanted = LengthAfterLead(static_cast<unsigned char>(pending_[0]));
+  const std::size_t wanted = Utf8LengthAfterLead(static_cast<unsigned char>(pending_[0]));
   const bool continuation = pending_.size() == 1 || (byte & 0xC0) == 0x80;
-  if (wanted == 0 || !continuation) {
+  if (wanted <= 1 || !continuation) {
     invalid_ = true;
     return;
   }
@@ -85,7 +72,8 @@ void Utf8Detector::EndLine() {
 }
 
 Utf8Finding Utf8Detector::Finding() const {
-  if (!found_ || (invalid_ && !byte_order_mark_)) return {};
+  if (!found_) return {};
+  if (invalid_) return {.mark_without_utf8 = byte_order_mark_};
   return {true, byte_order_mark_, first_line_, first_column_};
 }
 

@@ -15,12 +15,14 @@ namespace greetpad {
 // `quotes`, in double quotes.
 std::string QuotedForTerminal(std::string_view bytes, bool quotes = true);
 
-// Whether a file is UTF-8: it begins with a byte-order mark, or it holds
-// bytes above 127 and all of them form valid UTF-8 characters.
+// Whether a file is UTF-8: it holds bytes above 127 and all of them form
+// valid UTF-8 characters. A file that only begins with the bytes of a
+// byte-order mark is code page 437 ("∩╗┐") like any other.
 struct Utf8Finding {
   bool is_utf8 = false;
   bool byte_order_mark = false;
   std::size_t line = 0, column = 0;  // of the first UTF-8 character
+  bool mark_without_utf8 = false;    // the mark's bytes first, and bytes that are no UTF-8 after it
 };
 
 class Utf8Detector {

@@ -1,5 +1,6 @@
 #include "check/fix.h"
 
+#include "check/encoding.h"
 #include "platform/cp437.h"
 
 namespace greetpad {
@@ -7,71 +8,101 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Walks the bytes as lines and characters, writing the fixed bytes.
-class Fixer {
- public:
-  Fixer(std::string_view bytes, bool utf8) : bytes_(bytes), utf8_(utf8) {}
-
-  FixedFile Run() {
-    FixedFile fixed;
-    fixed.utf8 = utf8_;
-    std::size_t at = utf8_ && bytes_.substr(0, 3) == kByteOrderMark ? 3 : 0;
-    while (at < bytes_.size()) at = Step(at, fixed);
-    fixed.changed = fixed.bytes != bytes_;
-    return fixed;
-  }
-
- private:
-  std::size_t Step(std::size_t at, FixedFile& fixed) {
-    const char c = bytes_[at];
-    if (c == '\r' || c == '\n') {
-      fixed.bytes += "\r\n";
-      NewLine();
-      return c == '\r' && at + 1 < bytes_.size() && bytes_[at + 1] == '\n' ? at + 2 : at + 1;
-    }
-    ++column_;
-    if (!utf8_ || static_cast<unsigned char>(c) < 0x80) {
-      fixed.bytes += c;
-      return at + 1;
-    }
-    const Utf8Character character = DecodeUtf8(bytes_.substr(at));
-    const int byte = Cp437ByteOf(character.code);
-    if (byte < 0) {
-      fixed.unmappable.push_back({line_, column_, std::string(bytes_.substr(at, character.length))});
-    } else {
-      fixed.bytes += static_cast<char>(byte);
-    }
-    return at + character.length;
-  }
-
-  void NewLine() {
-    ++line_;
-    column_ = 0;
-  }
-
-  std::string_view bytes_;
-  bool utf8_;
-  std::size_t line_ = 1, column_ = 0;
-};
-
 }  // namespace
 
-bool LooksLikeUtf8(std::string_view bytes) {
-  if (bytes.substr(0, 3) == kByteOrderMark) return true;
-  bool any = false;
-  for (std::size_t at = 0; at < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
-      ++at;
-      continue;
-    }
-    const Utf8Character character = DecodeUtf8(bytes.substr(at));
-    if (character.length == 0) return false;
-    any = true;
-    at += character.length;
+void DataFileFixer::Take(std::string_view bytes, std::string& out) {
+  std::string joined;
+  if (!carry_.empty()) {
+    joined = std::move(carry_) + std::string(bytes);
+    carry_.clear();
+    bytes = joined;
   }
-  return any;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t next = Step(bytes, at, false, out);
+    if (next == at) break;  // the rest waits for more bytes
+    at = next;
+  }
+  carry_ = std::string(bytes.substr(at));
 }
 
-FixedFile FixDataFile(std::string_view bytes) { return Fixer(bytes, LooksLikeUtf8(bytes)).Run(); }
+void DataFileFixer::Finish(std::string& out) {
+  const std::string rest = std::move(carry_);
+  carry_.clear();
+  for (std::size_t at = 0; at < rest.size();) at = Step(rest, at, true, out);
+}
+
+// One line end or character from `at`; returns where the next begins, or
+// `at` when it needs bytes that have not come yet (never when `last`).
+std::size_t DataFileFixer::Step(std::string_view bytes, std::size_t at, bool last, std::string& out) {
+  if (at_start_ && utf8_) {
+    if (!last && bytes.size() - at < kByteOrderMark.size()) return at;
+    at_start_ = false;
+    if (bytes.substr(at, kByteOrderMark.size()) == kByteOrderMark) {
+      changed_ = true;
+      return at + kByteOrderMark.size();
+    }
+  }
+  at_start_ = false;
+  const char c = bytes[at];
+  if (c == '\r' || c == '\n') {
+    if (c == '\r' && at + 1 == bytes.size() && !last) return at;
+    const bool cr_lf = c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n';
+    if (!cr_lf) changed_ = true;
+    out += "\r\n";
+    ++line_;
+    column_ = 0;
+    return at + (cr_lf ? 2 : 1);
+  }
+  return StepCharacter(bytes, at, last, out);
+}
+
+std::size_t DataFileFixer::StepCharacter(std::string_view bytes, std::size_t at, bool last, std::string& out) {
+  const char c = bytes[at];
+  if (!utf8_ || static_cast<unsigned char>(c) < 0x80) {
+    ++column_;
+    out += c;
+    return at + 1;
+  }
+  const std::size_t wanted = Utf8LengthAfterLead(static_cast<unsigned char>(c));
+  if (!last && wanted > 0 && bytes.size() - at < wanted) return at;
+  ++column_;
+  changed_ = true;
+  const Utf8Character character = DecodeUtf8(bytes.substr(at));
+  if (character.length == 0) {
+    Refuse(bytes.substr(at, 1), true);  // an invalid byte: one column, and on
+    return at + 1;
+  }
+  const int byte = Cp437ByteOf(character.code);
+  if (byte < 0) {
+    Refuse(bytes.substr(at, character.length), false);
+  } else {
+    out += static_cast<char>(byte);
+  }
+  return at + character.length;
+}
+
+void DataFileFixer::Refuse(std::string_view character, bool invalid) {
+  if (++unmappable_count_ <= kKeptUnmappable) unmappable_.push_back({line_, column_, std::string(character), invalid});
+}
+
+bool LooksLikeUtf8(std::string_view bytes) {
+  Utf8Detector detector;
+  detector.StartLine(1);
+  detector.Take(bytes);
+  detector.EndLine();
+  return detector.Finding().is_utf8;
+}
+
+FixedFile FixDataFile(std::string_view bytes) {
+  DataFileFixer fixer(LooksLikeUtf8(bytes));
+  FixedFile fixed;
+  fixer.Take(bytes, fixed.bytes);
+  fixer.Finish(fixed.bytes);
+  fixed.utf8 = fixer.Utf8();
+  fixed.changed = fixer.Changed();
+  fixed.unmappable = fixer.KeptUnmappable();
+  return fixed;
+}
 
 }  // namespace greetpad

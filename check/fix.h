@@ -2,7 +2,8 @@
 //
 // UTF-8 becomes code page 437, a lone LF or a lone CR becomes CR LF, a
 // byte-order mark is dropped; nothing else changes. A file in code page 437
-// keeps its bytes above 127.
+// keeps its bytes above 127. The bytes are taken in pieces of any size, so
+// a file of any size is fixed in little memory.
 #pragma once
 
 #include <cstddef>
@@ -12,20 +13,55 @@
 
 namespace greetpad {
 
+// A character that keeps the file from being rewritten: one without a code
+// page 437 form, or a byte that is no UTF-8 in a file taken as UTF-8.
 struct Unmappable {
   std::size_t line = 0, column = 0;  // from 1, counted in characters
-  std::string character;             // its UTF-8 bytes
+  std::string character;             // its UTF-8 bytes, or the invalid byte
+  bool invalid = false;              // not UTF-8 at all
 };
 
+class DataFileFixer {
+ public:
+  // At most this many unmappable characters are kept; all are counted.
+  static constexpr std::size_t kKeptUnmappable = 100;
+
+  explicit DataFileFixer(bool utf8) : utf8_(utf8) {}
+
+  // Takes the file's next bytes and appends what is fixed of them to `out`.
+  void Take(std::string_view bytes, std::string& out);
+  // After the last bytes.
+  void Finish(std::string& out);
+
+  bool Utf8() const { return utf8_; }
+  // The fixed bytes differ from the file's.
+  bool Changed() const { return changed_; }
+  const std::vector<Unmappable>& KeptUnmappable() const { return unmappable_; }
+  std::size_t UnmappableCount() const { return unmappable_count_; }
+
+ private:
+  std::size_t Step(std::string_view bytes, std::size_t at, bool last, std::string& out);
+  std::size_t StepCharacter(std::string_view bytes, std::size_t at, bool last, std::string& out);
+  void Refuse(std::string_view character, bool invalid);
+
+  bool utf8_;
+  bool changed_ = false, at_start_ = true;
+  std::string carry_;  // bytes that need the next ones to be understood
+  std::size_t line_ = 1, column_ = 0;
+  std::vector<Unmappable> unmappable_;
+  std::size_t unmappable_count_ = 0;
+};
+
+// The whole file at once, for the tests and the fuzz target.
 struct FixedFile {
   std::string bytes;
-  bool utf8 = false;     // the file was read as UTF-8
-  bool changed = false;  // the bytes differ from the file's
-  std::vector<Unmappable> unmappable;  // characters without a code page 437 form: nothing may be written
+  bool utf8 = false;
+  bool changed = false;
+  std::vector<Unmappable> unmappable;
 };
 
-// Whether bytes are UTF-8 as the checker sees it: a byte-order mark first,
-// or bytes above 127 that all form valid UTF-8 characters.
+// Whether bytes are UTF-8 as the checker sees it: bytes above 127, all of
+// them forming valid UTF-8 characters (a byte-order mark is one).
 bool LooksLikeUtf8(std::string_view bytes);
 
 FixedFile FixDataFile(std::string_view bytes);

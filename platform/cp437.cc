@@ -271,11 +271,16 @@ constexpr std::string_view kGlyphs[256] = {
 
 std::string_view Cp437Glyph(unsigned char byte) { return kGlyphs[byte]; }
 
+std::size_t Utf8LengthAfterLead(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  return lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+}
+
 Utf8Character DecodeUtf8(std::string_view bytes) {
   if (bytes.empty()) return {};
   const auto lead = static_cast<unsigned char>(bytes[0]);
   if (lead < 0x80) return {lead, 1};
-  const std::size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+  const std::size_t length = Utf8LengthAfterLead(lead);
   if (length == 0 || bytes.size() < length) return {};
   char32_t code = lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {

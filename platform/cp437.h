@@ -18,6 +18,9 @@ struct Utf8Character {
   std::size_t length = 0;
 };
 Utf8Character DecodeUtf8(std::string_view bytes);
+// The length of the UTF-8 character a lead byte begins (1 for ASCII); 0 for
+// a byte that begins none.
+std::size_t Utf8LengthAfterLead(unsigned char lead);
 
 // The code page 437 byte for a character: itself below 128, else the byte
 // whose glyph it is; -1 where code page 437 has no such glyph.

@@ -3,6 +3,10 @@
 #include "programs/check_command.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -28,13 +32,16 @@ constexpr const char* kUsage =
     "names it for every file (trivia, bibleq, verse, quote, birthday or events).\n"
     "  --fix     first rewrite each file into the programs' format: UTF-8 to code page 437,\n"
     "            a lone LF or CR to CR LF, a byte-order mark dropped; a file with a character\n"
-    "            that code page 437 lacks is left as it was, each such character reported\n"
+    "            that code page 437 lacks is left as it was, each such character reported;\n"
+    "            a file with other hard links, or a read-only one, is not rewritten\n"
+    "  --force   with --fix, rewrite a read-only file too\n"
     "  --strict  warnings count as errors\n"
     "Exit status: 0 no file has an error, 1 a file has an error, 2 a file cannot be read\n"
     "or rewritten, or the command is wrong.\n";
 
 struct Options {
   bool fix = false;
+  bool force = false;
   bool strict = false;
   const VariantProfile* named = nullptr;
   std::vector<std::string> files;
@@ -47,55 +54,92 @@ int Usage(const std::string& problem) {
   return 2;
 }
 
-// The file's bytes, or false with a report line.
-bool ReadWhole(const std::string& file, std::string& bytes) {
-  ToolMachine machine;
-  int error = 0;
-  std::unique_ptr<ByteSource> source = machine.OpenForReading(file, error);
-  std::string_view reason = machine.OpenFailureReason();
-  std::vector<char> block(64 * 1024);
-  for (long count; source && (count = source->Read(block.data(), block.size())) != 0;) {
-    if (count < 0) {
-      error = static_cast<int>(-count);
-      reason = "a read of the file failed";
-      break;
-    }
-    bytes.append(block.data(), static_cast<std::size_t>(count));
-  }
-  if (error == 0) return true;
-  Print(QuotedForTerminal(file, false) + ": error: cannot be fixed: " + std::string(reason) + " [run-time error " +
-        std::to_string(error) + "]\n");
-  return false;
-}
-
 // A character code page 437 lacks: its code point, and the character itself
 // where it is no control (a C1 control would act on the terminal).
-std::string CharacterName(const std::string& utf8) {
-  const Utf8Character character = DecodeUtf8(utf8);
+std::string CharacterName(const Unmappable& character) {
+  if (character.invalid) {
+    return "the byte " + QuotedForTerminal(character.character, false) + " is no UTF-8 character and";
+  }
+  const Utf8Character decoded = DecodeUtf8(character.character);
   char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character.code));
-  return character.code >= 0xA0 ? std::string(code) + " \"" + utf8 + "\"" : code;
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(decoded.code));
+  return decoded.code >= 0xA0 ? std::string(code) + " \"" + character.character + "\"" : code;
+}
+
+void ReportUnmappable(const std::string& shown, const DataFileFixer& fixer) {
+  for (const Unmappable& character : fixer.KeptUnmappable()) {
+    Print(shown + ":" + std::to_string(character.line) + ":" + std::to_string(character.column) + ": error: " +
+          CharacterName(character) + " has no code page 437 form; the file is left as it was\n");
+  }
+  if (fixer.UnmappableCount() > fixer.KeptUnmappable().size()) {
+    Print(shown + ": error: " + std::to_string(fixer.UnmappableCount() - fixer.KeptUnmappable().size()) +
+          " more characters without a code page 437 form\n");
+  }
+}
+
+// Reads the file through the fixer, handing its output to `write` in pieces.
+bool FixInto(FileRewrite& rewrite, DataFileFixer& fixer, const std::function<bool(std::string_view)>& write,
+             std::string& reason) {
+  std::string out;
+  bool written = true;
+  const bool read = rewrite.ReadAll(
+      [&](std::string_view bytes) {
+        fixer.Take(bytes, out);
+        if (out.size() >= (1u << 20)) written = written && write(out), out.clear();
+      },
+      reason);
+  fixer.Finish(out);
+  return read && written && write(out);
+}
+
+bool FileIsUtf8(FileRewrite& rewrite, bool& utf8, std::string& reason) {
+  Utf8Detector detector;
+  detector.StartLine(1);
+  if (!rewrite.ReadAll([&](std::string_view bytes) { detector.Take(bytes); }, reason)) return false;
+  detector.EndLine();
+  utf8 = detector.Finding().is_utf8;
+  return true;
+}
+
+int CannotFix(const std::string& shown, const std::string& reason) {
+  Print(shown + ": error: cannot be fixed: " + QuotedForTerminal(reason, false) + "\n");
+  return 2;
 }
 
 // 0 when the file is in the programs' format now, 1 when a character keeps
-// it from being rewritten, 2 when it cannot be read or written.
-int Fix(const std::string& file) {
-  std::string bytes;
-  if (!ReadWhole(file, bytes)) return 2;
-  const FixedFile fixed = FixDataFile(bytes);
+// it from being rewritten, 2 when it cannot or must not be read or written.
+int Fix(const std::string& file, bool forced) {
   const std::string shown = QuotedForTerminal(file, false);
-  for (const Unmappable& character : fixed.unmappable) {
-    Print(shown + ":" + std::to_string(character.line) + ":" + std::to_string(character.column) + ": error: " +
-          CharacterName(character.character) + " has no code page 437 form; the file is left as it was\n");
-  }
-  if (!fixed.unmappable.empty()) return 1;
-  if (!fixed.changed) return 0;
+  FileRewrite rewrite;
   std::string reason;
-  if (!ReplaceFileContents(file, fixed.bytes, reason)) {
+  bool utf8 = false;
+  if (!rewrite.Open(file, reason) || !FileIsUtf8(rewrite, utf8, reason)) return CannotFix(shown, reason);
+  DataFileFixer trial(utf8);
+  if (!FixInto(rewrite, trial, [](std::string_view) { return true; }, reason)) return CannotFix(shown, reason);
+  ReportUnmappable(shown, trial);
+  if (trial.UnmappableCount() > 0) return 1;
+  if (!trial.Changed()) return 0;
+  if (const std::string refusal = rewrite.Refusal(forced); !refusal.empty()) {
+    Print(shown + ": error: not rewritten: " + refusal + "\n");
+    return 2;
+  }
+  const FileRewrite::Outcome outcome = rewrite.Replace(
+      [&](const std::function<bool(std::string_view)>& write) {
+        DataFileFixer fixer(utf8);
+        return FixInto(rewrite, fixer, write, reason) && fixer.UnmappableCount() == 0;
+      },
+      reason);
+  if (outcome == FileRewrite::Outcome::kChanged) {
+    Print(shown + ": error: not rewritten: the file changed while it was being fixed, and the version saved "
+                  "meanwhile is kept; run --fix again\n");
+    return 2;
+  }
+  if (outcome == FileRewrite::Outcome::kFailed) {
     Print(shown + ": error: cannot be rewritten: " + QuotedForTerminal(reason, false) + "\n");
     return 2;
   }
-  Print(shown + ": rewritten" + (fixed.utf8 ? " in code page 437" : "") + " with CR LF line ends\n");
+  Print(shown + ": rewritten" + (utf8 ? " in code page 437" : "") + " with CR LF line ends" +
+        (rewrite.DropsSpecialBits() ? "; its set-user-ID and set-group-ID bits are not carried over" : "") + "\n");
   return 0;
 }
 
@@ -114,7 +158,7 @@ int FixAndCheck(const std::string& file, const Options& options) {
     Print(QuotedForTerminal(file, false) + ": error: cannot tell which program reads this file; name it with --program\n");
     return 2;
   }
-  const int fixed = options.fix ? Fix(file) : 0;
+  const int fixed = options.fix ? Fix(file, options.force) : 0;
   if (fixed == 2) return 2;
   return std::max(fixed, Check(file, *profile, options.strict));
 }
@@ -133,6 +177,8 @@ int ParseArguments(int argc, char** argv, Options& options) {
     }
     if (argument == "--fix") {
       options.fix = true;
+    } else if (argument == "--force") {
+      options.force = true;
     } else if (argument == "--strict") {
       options.strict = true;
     } else if (argument == "--program") {
@@ -149,14 +195,35 @@ int ParseArguments(int argc, char** argv, Options& options) {
   return -1;
 }
 
+// A report that cannot be written is lost: that is an error of its own.
+bool ReportWritten() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "greetpad-check: the report could not be written: %s\n", std::strerror(errno));
+  return false;
+}
+
+int CheckEveryFile(const Options& options) {
+  int status = 0;
+  for (const std::string& file : options.files) {
+    try {
+      status = std::max(status, FixAndCheck(file, options));
+    } catch (const std::exception& failure) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "greetpad-check: %s: not checked: %s\n", QuotedForTerminal(file, false).c_str(),
+                   failure.what());
+      status = 2;
+    }
+    if (!ReportWritten()) return 2;
+  }
+  return status;
+}
+
 }  // namespace
 
 int CheckCommand(int argc, char** argv) {
   Options options;
-  if (const int status = ParseArguments(argc, argv, options); status >= 0) return status;
-  int status = 0;
-  for (const std::string& file : options.files) status = std::max(status, FixAndCheck(file, options));
-  return status;
+  if (const int status = ParseArguments(argc, argv, options); status >= 0) return ReportWritten() ? status : 2;
+  return CheckEveryFile(options);
 }
 
 }  // namespace greetpad

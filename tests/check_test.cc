@@ -408,9 +408,102 @@ TEST(CheckCommand, FixInAReadOnlyDirectoryFailsCleanly) {
   chmod(scratch.path.c_str(), 0555);
   std::string output;
   EXPECT_EQ(RunChecker("--fix " + file, output, program), 2);
-  EXPECT_NE(output.find("QUOTES.TXT: error: cannot be rewritten: cannot make a temporary file in"), std::string::npos)
+  EXPECT_NE(output.find("QUOTES.TXT: error: cannot be rewritten: cannot make a temporary file beside it"), std::string::npos)
       << output;
   EXPECT_EQ(scratch.Read("QUOTES.TXT"), bytes);
+}
+
+// --fix loses nothing: a file with other hard links and a read-only file
+// are left as they were, unless --force names the read-only one; the
+// set-user-ID bit is not carried to the rewritten file.
+TEST(CheckCommand, FixRefusesWhatARewriteWouldHarm) {
+  Scratch scratch;
+  const std::string bytes = "Q\n- A\n*\n";
+  const std::string linked = scratch.Write("QUOTES.TXT", bytes);
+  ASSERT_EQ(link(linked.c_str(), (scratch.path + "/other-name").c_str()), 0);
+  std::string output;
+  EXPECT_EQ(RunChecker("--fix " + linked, output), 2);
+  EXPECT_NE(output.find("QUOTES.TXT: error: not rewritten: it has 2 hard links"), std::string::npos) << output;
+  EXPECT_EQ(scratch.Read("QUOTES.TXT"), bytes);
+  EXPECT_EQ(scratch.Read("other-name"), bytes);
+
+  const std::string read_only = scratch.Write("VERSES.TXT", bytes);
+  chmod(read_only.c_str(), 0444);
+  EXPECT_EQ(RunChecker("--fix " + read_only, output), 2);
+  EXPECT_NE(output.find("VERSES.TXT: error: not rewritten: it is read-only; --force rewrites it"), std::string::npos)
+      << output;
+  EXPECT_EQ(scratch.Read("VERSES.TXT"), bytes);
+  EXPECT_EQ(RunChecker("--fix --force " + read_only, output), 0) << output;
+  EXPECT_EQ(scratch.Read("VERSES.TXT"), "Q\r\n- A\r\n*\r\n");
+
+  const std::string special = scratch.Write("TRIVIA.TXT", Lines({"Q", "- A", "*"}) + "Q\n- B\n*\n");
+  chmod(special.c_str(), 04755);
+  EXPECT_EQ(RunChecker("--fix " + special, output), 0) << output;
+  EXPECT_NE(output.find("its set-user-ID and set-group-ID bits are not carried over"), std::string::npos) << output;
+  struct stat status {};
+  stat(special.c_str(), &status);
+  EXPECT_EQ(status.st_mode & 07777, 0755u);
+  EXPECT_EQ(scratch.Entries(), 4u);  // no temporary file left
+}
+
+// A code page 437 file whose first bytes happen to be those of a UTF-8
+// byte-order mark ("∩╗┐") is code page 437: the check says so, and --fix
+// repairs only its line ends, at once.
+TEST(CheckCommand, AByteOrderMarkAloneDoesNotMakeAFileUtf8) {
+  Scratch scratch;
+  const std::string file = scratch.Write("QUOTES.TXT", "\xEF\xBB\xBF Gr\x81\xE1 Gott\n- \x84\x94\x81\n*\n");
+  std::string output;
+  EXPECT_EQ(RunChecker(file, output), 1) << output;  // LF line ends
+  EXPECT_EQ(output.find("written in UTF-8"), std::string::npos) << output;
+  EXPECT_NE(output.find("QUOTES.TXT:1: warning: begins with the bytes of a UTF-8 byte-order mark"), std::string::npos)
+      << output;
+  EXPECT_EQ(RunChecker("--fix " + file, output), 0) << output;
+  EXPECT_EQ(scratch.Read("QUOTES.TXT"), "\xEF\xBB\xBF Gr\x81\xE1 Gott\r\n- \x84\x94\x81\r\n*\r\n");
+}
+
+// A path longer than the system's limit for one path is followed a
+// directory at a time, for the check and the fix alike.
+TEST(CheckCommand, PathsOfAnyLengthAreCheckedAndFixed) {
+  Scratch scratch;
+  std::string path = scratch.path;
+  const std::string part(200, 'd');
+  int directory = open(scratch.path.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int depth = 0; depth < 25; ++depth) {
+    ASSERT_EQ(mkdirat(directory, part.c_str(), 0755), 0);
+    const int next = openat(directory, part.c_str(), O_RDONLY | O_DIRECTORY);
+    close(directory);
+    directory = next;
+    path += "/" + part;
+  }
+  const int fd = openat(directory, "QUOTES.TXT", O_WRONLY | O_CREAT, 0644);
+  const std::string bytes = "Q\n- A\n*\n";
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fd);
+  ASSERT_GT(path.size(), 4096u);
+  std::string output;
+  EXPECT_EQ(RunChecker(path + "/QUOTES.TXT", output), 1) << output.substr(output.size() - 300);
+  EXPECT_NE(output.find("lines end with LF alone"), std::string::npos);
+  EXPECT_EQ(RunChecker("--fix " + path + "/QUOTES.TXT", output), 0) << output.substr(output.size() - 300);
+  char fixed[32] = {};
+  const int reread = openat(directory, "QUOTES.TXT", O_RDONLY);
+  EXPECT_EQ(read(reread, fixed, sizeof fixed), 11);
+  EXPECT_EQ(std::string(fixed), "Q\r\n- A\r\n*\r\n");
+  close(reread);
+  close(directory);
+}
+
+// A report that cannot be written is an error of its own.
+TEST(CheckCommand, AReportThatCannotBeWrittenFails) {
+  const std::string checker = std::string(GREETPAD_BIN_DIR) + "/greetpad-check";
+  const std::string file = std::string(GREETPAD_EXAMPLES_DIR) + "/QUOTES.TXT";
+  std::string output;
+  for (const char* redirection : {" > /dev/full", " >&-"}) {
+    std::FILE* pipe = popen(("timeout 10 " + checker + " " + file + " 2>&1" + redirection).c_str(), "r");
+    output.clear();
+    for (int c; (c = std::fgetc(pipe)) != EOF;) output += static_cast<char>(c);
+    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 2) << redirection;
+    EXPECT_NE(output.find("greetpad-check: the report could not be written"), std::string::npos) << output;
+  }
 }
 
 }  // namespace

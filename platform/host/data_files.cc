@@ -99,8 +99,8 @@ OpenError RefusalOf(const struct stat& status) {
 
 OpenError SystemError(int error_number) { return {DosErrorOf(error_number), ReasonOf(error_number)}; }
 
-std::unique_ptr<ByteSource> OpenPlainFile(const std::string& name, OpenError& error) {
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+std::unique_ptr<ByteSource> OpenPlainFile(const std::string& name, OpenError& error, int directory = AT_FDCWD) {
+  const int fd = openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     error = SystemError(errno);
     return nullptr;
@@ -126,7 +126,61 @@ std::unique_ptr<ByteSource> OpenDataFile(std::string_view name, OpenError& error
 }
 
 std::unique_ptr<ByteSource> OpenPath(std::string_view path, OpenError& error) {
-  return OpenPlainFile(std::string(path), error);
+  std::string name;
+  const int directory = OpenDirectoryOf(path, false, name);
+  if (directory < 0) {
+    error = SystemError(errno);
+    return nullptr;
+  }
+  std::unique_ptr<ByteSource> source = OpenPlainFile(name, error, directory);
+  close(directory);
+  return source;
+}
+
+namespace {
+
+int OpenDirectoryAt(int from, const std::string& name) {
+  return openat(from, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Walks `path` from `directory` (which it takes over) through every part
+// but the last, which it leaves in `name`.
+int WalkToLastPart(int directory, std::string_view path, std::string& name) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  for (std::size_t slash; (slash = path.find('/')) != std::string_view::npos;) {
+    const std::string part(path.substr(0, slash));
+    path.remove_prefix(slash + 1);
+    if (part.empty() || part == ".") continue;
+    const int next = OpenDirectoryAt(directory, part);
+    close(directory);
+    if (next < 0) return -1;
+    directory = next;
+  }
+  name = path.empty() ? "." : std::string(path);
+  return directory;
+}
+
+int Start(std::string_view path) { return OpenDirectoryAt(AT_FDCWD, !path.empty() && path[0] == '/' ? "/" : "."); }
+
+}  // namespace
+
+int OpenDirectoryOf(std::string_view path, bool follow_link, std::string& name) {
+  int directory = Start(path);
+  if (directory >= 0) directory = WalkToLastPart(directory, path, name);
+  for (int links = 0; follow_link && directory >= 0 && links < 40; ++links) {
+    struct stat status {};
+    if (fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode)) break;
+    std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    const ssize_t length = readlinkat(directory, name.c_str(), target.data(), target.size());
+    if (length < 0) break;
+    target.resize(static_cast<std::size_t>(length));
+    if (!target.empty() && target[0] == '/') {
+      close(directory);
+      directory = Start(target);
+    }
+    if (directory >= 0) directory = WalkToLastPart(directory, target, name);
+  }
+  return directory;
 }
 
 }  // namespace greetpad

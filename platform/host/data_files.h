@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/machine.h"
@@ -21,7 +22,13 @@ struct OpenError {
 };
 std::unique_ptr<ByteSource> OpenDataFile(std::string_view name, OpenError& error);
 
-// Opens exactly the given path for reading, with the same errors.
+// Opens exactly the given path for reading, with the same errors. A path
+// of any length works: it is followed a directory at a time.
 std::unique_ptr<ByteSource> OpenPath(std::string_view path, OpenError& error);
+
+// The directory a path's last part stands in, opened, and that part's name;
+// with `follow_link`, a symbolic link there is followed to the file it
+// leads to. -1 with errno set when a directory on the way cannot be opened.
+int OpenDirectoryOf(std::string_view path, bool follow_link, std::string& name);
 
 }  // namespace greetpad
