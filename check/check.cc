@@ -13,6 +13,7 @@
 #include "sources/record_file.h"
 #include "sources/record_format.h"
 #include "sources/record_reach.h"
+#include "check/record_walk.h"
 
 namespace greetpad {
 namespace {
@@ -34,7 +35,9 @@ struct ByteFacts {
   std::size_t cr_lf = 0, lone_cr = 0, lone_lf = 0;
   std::size_t first_lone_lf_line = 0;
   std::size_t ctrl_z_line = 0, bytes_after_ctrl_z = 0;
-  std::vector<std::pair<std::size_t, std::size_t>> long_lines;  // line, length
+  std::vector<std::pair<std::size_t, std::size_t>> long_lines;  // line, length: the first of them
+  std::size_t more_long_lines = 0;
+  std::pair<std::size_t, std::size_t> last_long_line;
   Utf8Finding utf8;
 };
 
@@ -44,7 +47,13 @@ void NoteLine(std::size_t number, const LineShape& shape, std::size_t line_feeds
   if (shape.end == LineEnd::kCtrlZ) facts.ctrl_z_line = number;
   if (line_feeds > 0 && facts.lone_lf == 0) facts.first_lone_lf_line = number;
   facts.lone_lf += line_feeds;
-  if (shape.length > TextFile::kLongestLine) facts.long_lines.push_back({number, shape.length});
+  if (shape.length <= TextFile::kLongestLine) return;
+  if (facts.long_lines.size() < FileReport::kKeptOfAKind) {
+    facts.long_lines.push_back({number, shape.length});
+  } else {
+    ++facts.more_long_lines;
+    facts.last_long_line = {number, shape.length};
+  }
 }
 
 // Why a file cannot be read, in plain words, where the machine cannot say.
@@ -102,7 +111,16 @@ bool ReadLines(Machine& machine, std::string_view name, FileReport& report, Byte
   return true;
 }
 
-void Add(FileReport& report, std::size_t line, Severity severity, std::string message) {
+// A finding of a kind; past the first few of its kind it is only counted.
+// `records` findings alike at once are counted only.
+void Add(FileReport& report, std::size_t line, Severity severity, const char* kind, std::string message,
+         std::size_t records = 1) {
+  FileReport::Tally& tally = report.tallies[kind];
+  tally.severity = severity;
+  tally.count += records;
+  tally.last_line = std::max(tally.last_line, line);
+  if (records > 1 || tally.kept == FileReport::kKeptOfAKind) return;
+  if (tally.kept++ == 0) tally.first_line = line;
   report.findings.push_back({line, severity, std::move(message)});
 }
 
@@ -112,7 +130,7 @@ std::string FixAdvice(const FileReport& report) {
 
 void ReportEncoding(const ByteFacts& facts, FileReport& report) {
   if (facts.utf8.mark_without_utf8) {
-    Add(report, 1, Severity::kWarning,
+    Add(report, 1, Severity::kWarning, "mark",
         "begins with the bytes of a UTF-8 byte-order mark, shown as \"\u2229\u2557\u2510\", but the rest is not "
         "UTF-8: it is read as code page 437");
   }
@@ -120,7 +138,7 @@ void ReportEncoding(const ByteFacts& facts, FileReport& report) {
   const std::string where = facts.utf8.byte_order_mark
                                 ? "it begins with a byte-order mark"
                                 : "its first UTF-8 character stands at column " + std::to_string(facts.utf8.column);
-  Add(report, facts.utf8.line, Severity::kError,
+  Add(report, facts.utf8.line, Severity::kError, "utf-8",
       "written in UTF-8; the programs show code page 437 (" + where + "): " + FixAdvice(report) +
           " in code page 437");
 }
@@ -128,85 +146,81 @@ void ReportEncoding(const ByteFacts& facts, FileReport& report) {
 void ReportBytes(const ByteFacts& facts, FileReport& report) {
   ReportEncoding(facts, report);
   if (facts.lone_lf > 0 && facts.cr_lf + facts.lone_cr == 0) {
-    Add(report, 0, Severity::kError,
+    Add(report, 0, Severity::kError, "lf",
         "lines end with LF alone: the programs end a line only at CR, so the file reads as one line; " +
             FixAdvice(report) + " with CR LF line ends");
   } else if (facts.lone_lf > 0) {
-    Add(report, facts.first_lone_lf_line, Severity::kWarning,
+    Add(report, facts.first_lone_lf_line, Severity::kWarning, "lone-lf",
         Plural(facts.lone_lf, "LF without a CR before it stays", "LFs without a CR before them stay") +
             " inside the line as an ordinary character (first here)");
   }
   if (facts.lone_cr > 0 && facts.cr_lf > 0) {
-    Add(report, 0, Severity::kNote, "line ends are mixed: " + std::to_string(facts.cr_lf) + " CR LF and " +
+    Add(report, 0, Severity::kNote, "mixed-ends", "line ends are mixed: " + std::to_string(facts.cr_lf) + " CR LF and " +
                                         std::to_string(facts.lone_cr) + " CR alone (both end a line)");
   }
   if (facts.bytes_after_ctrl_z > 0) {
-    Add(report, facts.ctrl_z_line, Severity::kWarning,
+    Add(report, facts.ctrl_z_line, Severity::kWarning, "ctrl-z",
         "Ctrl-Z ends the file here: the " + Plural(facts.bytes_after_ctrl_z, "byte", "bytes") +
             " after it are never read");
   }
-  for (const auto& [line, length] : facts.long_lines) {
-    Add(report, line, Severity::kWarning,
-        "line of " + std::to_string(length) + " characters: only the first " +
-            std::to_string(TextFile::kLongestLine) + " are read");
+  const auto long_line = [](std::size_t length) {
+    return "line of " + std::to_string(length) + " characters: only the first " +
+           std::to_string(TextFile::kLongestLine) + " are read";
+  };
+  for (const auto& [line, length] : facts.long_lines) Add(report, line, Severity::kWarning, "long-line", long_line(length));
+  if (facts.more_long_lines > 0) {
+    Add(report, facts.last_long_line.first, Severity::kWarning, "long-line", long_line(facts.last_long_line.second),
+        facts.more_long_lines);
   }
 }
 
 // Record files ------------------------------------------------------------
 
-struct RecordLines {
-  std::size_t count = 0;
-  std::vector<std::pair<std::size_t, std::size_t>> over_limit;  // line from 1, length
-};
-
-std::string NeverShownReason(const RecordFileShape::RecordRead& read) {
-  switch (read.kind) {
-    case RecordFileShape::RecordRead::kTooLong:
-      return "has " + std::to_string(read.lines) + " lines; at most six are shown, so it is never shown";
-    case RecordFileShape::RecordRead::kStarItem:
+std::string NeverShownReason(const RecordOutcome& record) {
+  switch (record.kind) {
+    case RecordOutcome::kTooLong:
+      return "has " + std::to_string(record.lines) + " lines; at most six are shown, so it is never shown";
+    case RecordOutcome::kStarItem:
       return "has an item line \"*\" (a record without a separator line runs into the next), so it is never shown";
-    case RecordFileShape::RecordRead::kNoSeparator:
+    case RecordOutcome::kNoSeparator:
       return "has no separator line beginning with \"-\", so it is never shown";
-    default:
+    case RecordOutcome::kNoTerminator:
+      return "runs on past its \"*\" line to a separator with no terminator after it, so it is never shown";
+    case RecordOutcome::kFits:
       return "";
   }
+  return "";
 }
 
-void ReportCuts(const RecordLines& lines, std::size_t first, std::size_t separator, std::size_t limit,
-                FileReport& report) {
-  for (const auto& [line, length] : lines.over_limit) {
-    if (line - 1 >= first && line - 1 <= separator) {
-      Add(report, line, Severity::kWarning,
-          "line of " + std::to_string(length) + " characters is cut to " + std::to_string(limit));
-    }
+// The lines of the record being read that are longer than the item limit;
+// only a record of at most six lines, whose lines are all kept, needs them.
+struct LongLinesOfRecord {
+  std::vector<std::pair<std::size_t, std::size_t>> lines;  // line from 0, length
+  void Note(std::size_t line, std::size_t length) {
+    if (lines.size() <= static_cast<std::size_t>(record_format::kMostRecordLines)) lines.push_back({line, length});
   }
-}
+};
 
-void ReportRecords(const RecordFileShape& shape, const RecordLines& lines, const VariantProfile& profile,
-                   FileReport& report) {
-  const std::vector<std::size_t>& ends = shape.ExactStars();
-  std::size_t start = 0;
-  for (std::size_t number = 1; number <= ends.size(); ++number) {
-    const RecordFileShape::RecordRead read = shape.ReadRecordAt(start);
-    const std::string record = "record " + std::to_string(number) + " (lines " + std::to_string(start + 1) + "-" +
-                               std::to_string(ends[number - 1] + 1) + ") ";
-    if (read.kind == RecordFileShape::RecordRead::kFits) {
-      ReportCuts(lines, start, read.separator, profile.ItemLineLimit, report);
-    } else {
-      Add(report, start + 1, Severity::kError, record + NeverShownReason(read));
+void ReportRecord(const RecordOutcome& record, const LongLinesOfRecord& long_lines, const VariantProfile& profile,
+                  FileReport& report) {
+  const std::string name = "record " + std::to_string(record.number) + " (lines " + std::to_string(record.start + 1) +
+                           "-" + std::to_string(record.end + 1) + ") ";
+  if (record.kind == RecordOutcome::kFits) {
+    for (const auto& [line, length] : long_lines.lines) {
+      if (line >= record.start && line <= record.separator) {
+        Add(report, line + 1, Severity::kWarning, "cut",
+            "line of " + std::to_string(length) + " characters is cut to " + std::to_string(profile.ItemLineLimit));
+      }
     }
-    if (read.terminator != RecordFileShape::kNoLine && read.terminator < ends[number - 1] &&
-        read.kind != RecordFileShape::RecordRead::kStarItem) {
-      Add(report, read.terminator + 1, Severity::kWarning,
-          "this line begins with \"*\" and ends " + record +
-              "when it is read, but skipping counts only lines that are exactly \"*\": the draw counts it "
-              "and the record after it as one");
-    }
-    start = ends[number - 1] + 1;
+  } else {
+    Add(report, record.start + 1, Severity::kError, "never-shown", name + NeverShownReason(record), record.records);
   }
-  if (start < shape.LineCount()) {
-    Add(report, start + 1, Severity::kError,
-        "the last record has no terminator line \"*\": the end of the file comes first, so it is never shown");
+  if (record.terminator != RecordOutcome::kNoLine && record.terminator < record.end &&
+      record.kind != RecordOutcome::kStarItem) {
+    Add(report, record.terminator + 1, Severity::kWarning, "star-line",
+        "this line begins with \"*\" and ends " + name +
+            "when it is read, but skipping counts only lines that are exactly \"*\": the draw counts it "
+            "and the record after it as one");
   }
 }
 
@@ -214,11 +228,11 @@ void ReportReach(std::size_t records, const VariantProfile& profile, FileReport&
   const std::size_t count = profile.NOQUOTES, halved = record_format::HalvedCount(profile.NOQUOTES);
   report.facts = Plural(records, "record", "records") + ", configured count " + std::to_string(count);
   if (records > count) {
-    Add(report, 0, Severity::kNote,
+    Add(report, 0, Severity::kNote, "count",
         "a first draw reaches records 1 to " + std::to_string(count) + "; records " + std::to_string(count + 1) +
             " to " + std::to_string(records) + " come within reach only after a rejected record or an end of the file");
   } else if (records < count && records > 0) {
-    Add(report, 0, Severity::kNote,
+    Add(report, 0, Severity::kNote, "count",
         "the file holds fewer records than the configured " + std::to_string(count) +
             ": a draw past its end reads it again from the start with the count halved to " + std::to_string(halved));
   }
@@ -226,29 +240,33 @@ void ReportReach(std::size_t records, const VariantProfile& profile, FileReport&
 
 bool CheckRecordFile(Machine& machine, std::string_view name, const VariantProfile& profile, FileReport& report,
                      ByteFacts& facts) {
-  RecordFileShape shape(profile.ItemLineLimit);
   const std::uint16_t halved = record_format::HalvedCount(profile.NOQUOTES);
   DrawReach first_draws(profile.NOQUOTES), after_end(halved);
-  RecordLines lines;
+  LongLinesOfRecord long_lines;
+  RecordWalk walk([&](const RecordOutcome& record) { ReportRecord(record, long_lines, profile, report); });
   const bool read = ReadLines(machine, name, report, facts, [&](std::size_t number, const Text& line) {
-    shape.AddLine(line);
     const std::uint8_t kind = KindOfLine(line, profile.ItemLineLimit);
     first_draws.AddLine(kind);
     after_end.AddLine(kind);
-    lines.count = number;
-    if (line.Length() > profile.ItemLineLimit) lines.over_limit.push_back({number, line.Length()});
+    if (line.Length() > profile.ItemLineLimit) long_lines.Note(number - 1, line.Length());
+    walk.AddLine(kind);
+    if (kind & line_kind::kExactStar) long_lines.lines.clear();
   });
   if (!read) return false;
-  ReportRecords(shape, lines, profile, report);
-  ReportReach(shape.ExactStars().size(), profile, report);
+  walk.Finish();
+  if (walk.TailStart() < walk.Lines()) {
+    Add(report, walk.TailStart() + 1, Severity::kError, "no-terminator",
+        "the last record has no terminator line \"*\": the end of the file comes first, so it is never shown");
+  }
+  ReportReach(walk.Records(), profile, report);
   first_draws.Finish();
   after_end.Finish();
   const DrawVerdict verdict = VerdictOf(first_draws, after_end);
   const std::string stops = std::string(profile.ProgramName) + " stops with status " + std::to_string(kNoRecordStatus);
   if (!verdict.can_show) {
-    Add(report, 0, Severity::kError, "no record can ever be shown: " + stops);
+    Add(report, 0, Severity::kError, "reach", "no record can ever be shown: " + stops);
   } else if (verdict.can_stop) {
-    Add(report, 0, Severity::kError,
+    Add(report, 0, Severity::kError, "reach",
         "a draw can meet the end of the file before it shows a record, and no record can be shown after "
         "that: on such runs " + stops);
   }
@@ -314,11 +332,11 @@ void NoteDayEntry(int date, std::size_t number, std::map<int, DayEntries>& days,
   DayEntries& entries = days[date];
   if (++entries.count <= kMostDatedLines) entries.shown_lines.push_back(number);
   if (entries.count == kMostDatedLines + 1) {
-    Add(report, number, Severity::kWarning,
+    Add(report, number, Severity::kWarning, "seventh",
         "a seventh entry for " + DayName(date) + ": only the first six of a day are shown (lines " +
             std::to_string(entries.shown_lines.front()) + " to " + std::to_string(entries.shown_lines.back()) + ")");
   } else if (entries.count > kMostDatedLines + 1) {
-    Add(report, number, Severity::kWarning,
+    Add(report, number, Severity::kWarning, "day-full",
         "entry " + std::to_string(entries.count) + " for " + DayName(date) + " is never shown");
   }
 }
@@ -327,7 +345,7 @@ void CheckDatedLine(std::size_t number, const Text& line, std::size_t limit, std
                     FileReport& report) {
   const int date = DateOf(line);
   if (date == 0) {
-    Add(report, number, Severity::kError,
+    Add(report, number, Severity::kError, "not-a-date",
         QuotedForTerminal(line.View().substr(0, kDateLength)) +
             " is not a month and day as four digits: this line never shows");
     return;
@@ -337,10 +355,10 @@ void CheckDatedLine(std::size_t number, const Text& line, std::size_t limit, std
   text.DropFront(kDatePrefixLength);
   const std::size_t length = TRIMTRAIL(text).Length();
   if (length > limit) {
-    Add(report, number, Severity::kWarning,
+    Add(report, number, Severity::kWarning, "cut",
         "text of " + std::to_string(length) + " characters is cut to " + std::to_string(limit));
   }
-  if (date == 229) Add(report, number, Severity::kNote, "shown only on the 29th of February, in leap years");
+  if (date == 229) Add(report, number, Severity::kNote, "leap", "shown only on the 29th of February, in leap years");
 }
 
 bool CheckDatedFile(Machine& machine, std::string_view name, const VariantProfile& profile, FileReport& report,
@@ -357,12 +375,27 @@ bool CheckDatedFile(Machine& machine, std::string_view name, const VariantProfil
   report.facts = Plural(lines, "line", "lines") + ", entries for " + std::to_string(kDaysOfLeapYear - missing) + " of " +
                  std::to_string(kDaysOfLeapYear) + " days";
   if (days.empty()) {
-    Add(report, 0, Severity::kError, "no line carries a month and day: nothing is ever shown");
+    Add(report, 0, Severity::kError, "no-date", "no line carries a month and day: nothing is ever shown");
   } else if (missing > 0) {
-    Add(report, 0, Severity::kNote,
+    Add(report, 0, Severity::kNote, "missing-days",
         "no entries for " + Plural(missing, "day", "days") + " (the window is shown empty): " + ranges);
   }
   return true;
+}
+
+// The findings kept, and for each kind with more, one line at the last of
+// them that says how many more there are; in line order.
+std::vector<Finding> WithWhatIsMore(const FileReport& report) {
+  std::vector<Finding> findings = report.findings;
+  for (const auto& [kind, tally] : report.tallies) {
+    if (tally.count == tally.kept) continue;
+    findings.push_back({tally.last_line, tally.severity,
+                        std::to_string(tally.count - tally.kept) + " more like the one on line " +
+                            std::to_string(tally.first_line) + " (the first " + std::to_string(tally.kept) +
+                            " of that kind are above); the last is on this line"});
+  }
+  std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  return findings;
 }
 
 const char* SeverityName(Severity severity) {
@@ -375,9 +408,10 @@ const char* SeverityName(Severity severity) {
 
 }  // namespace
 
-int FileReport::Count(Severity severity) const {
-  return static_cast<int>(std::count_if(findings.begin(), findings.end(),
-                                        [&](const Finding& finding) { return finding.severity == severity; }));
+std::size_t FileReport::Count(Severity severity) const {
+  std::size_t count = 0;
+  for (const auto& [kind, tally] : tallies) count += tally.severity == severity ? tally.count : 0;
+  return count;
 }
 
 const VariantProfile* ProfileForFileName(std::string_view path) {
@@ -408,6 +442,7 @@ FileReport CheckFile(Machine& machine, std::string_view name, const VariantProfi
                         : CheckDatedFile(machine, name, profile, report, facts);
   if (!read) {
     report.findings.clear();
+    report.tallies.clear();
     return report;
   }
   std::vector<Finding> content = std::move(report.findings);
@@ -419,7 +454,9 @@ FileReport CheckFile(Machine& machine, std::string_view name, const VariantProfi
   return report;
 }
 
-int FileReport::Errors(bool strict) const { return Count(Severity::kError) + (strict ? Count(Severity::kWarning) : 0); }
+std::size_t FileReport::Errors(bool strict) const {
+  return Count(Severity::kError) + (strict ? Count(Severity::kWarning) : 0);
+}
 
 std::string FormatReport(const FileReport& report) {
   const std::string file = QuotedForTerminal(report.file, false);
@@ -427,7 +464,7 @@ std::string FormatReport(const FileReport& report) {
     return file + ": error: " + report.read_failure + " [run-time error " + std::to_string(report.read_error) + "]\n";
   }
   std::string text;
-  for (const Finding& finding : report.findings) {
+  for (const Finding& finding : WithWhatIsMore(report)) {
     text += file + ":";
     if (finding.line > 0) text += std::to_string(finding.line) + ":";
     text += std::string(" ") + SeverityName(finding.severity) + ": " + finding.message + "\n";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,12 +28,19 @@ struct FileReport {
   const VariantProfile* profile = nullptr;
   int read_error = 0;        // the run time's error number when the file cannot be read
   std::string read_failure;  // and why, in plain words
+  // Of each kind of finding the first kKeptOfAKind are kept; all are counted.
+  static constexpr std::size_t kKeptOfAKind = 100;
   std::vector<Finding> findings;
+  struct Tally {
+    Severity severity = Severity::kNote;
+    std::size_t count = 0, kept = 0, first_line = 0, last_line = 0;
+  };
+  std::map<std::string, Tally, std::less<>> tallies;
   std::string facts;   // for the summary line, such as "5 records"
 
-  int Count(Severity severity) const;
+  std::size_t Count(Severity severity) const;
   // The findings that fail a check: errors, and with `strict` warnings too.
-  int Errors(bool strict) const;
+  std::size_t Errors(bool strict) const;
 };
 
 // The program whose file this is, by the file's name in any letter case;

@@ -19,11 +19,6 @@ std::size_t FirstAtOrAfter(const Lines& lines, std::size_t from) {
   return found == lines.end() ? kNone : *found;
 }
 
-bool AnyWithin(const std::vector<std::size_t>& lines, std::size_t from, std::size_t to) {
-  const std::size_t first = FirstAtOrAfter(lines, from);
-  return first != kNone && first < to;
-}
-
 std::size_t RingBitsFor(std::size_t attempt_lines) { return std::bit_ceil(attempt_lines + 2); }
 
 }  // namespace
@@ -217,36 +212,6 @@ DrawVerdict VerdictOf(const DrawReach& first_draws, const DrawReach& after_end) 
   const bool shown_after_end = after_end.FirstShown().has_value();
   return {first_draws.FirstShown().has_value() || (first_draws.MeetsEnd() && shown_after_end),
           first_draws.MeetsEnd() && !shown_after_end};
-}
-
-// RecordFileShape ------------------------------------------------------------
-
-void RecordFileShape::AddLine(std::string_view line) {
-  const std::size_t number = lines_++;
-  const std::uint8_t kind = KindOfLine(line, item_line_limit_);
-  if (kind & line_kind::kExactStar) exact_star_.push_back(number);
-  if (kind & line_kind::kStartsWithStar) starts_with_star_.push_back(number);
-  if (kind & line_kind::kStartsWithDash) starts_with_dash_.push_back(number);
-  if (kind & line_kind::kStarItem) trims_to_star_.push_back(number);
-  if (line.find('\n') != std::string_view::npos) line_feed_in_line_ = true;
-}
-
-RecordFileShape::RecordRead RecordFileShape::ReadRecordAt(std::size_t start) const {
-  RecordRead read{RecordRead::kNoSeparator};
-  read.separator = FirstAtOrAfter(starts_with_dash_, start);
-  if (read.separator == kNone) return read;
-  read.kind = RecordRead::kNoTerminator;
-  read.terminator = FirstAtOrAfter(starts_with_star_, read.separator + 1);
-  if (read.terminator == kNone) return read;
-  read.lines = read.terminator - start;
-  if (read.lines > kMostLines) {
-    read.kind = RecordRead::kTooLong;
-  } else if (AnyWithin(trims_to_star_, start, read.separator)) {
-    read.kind = RecordRead::kStarItem;
-  } else {
-    read.kind = RecordRead::kFits;
-  }
-  return read;
 }
 
 }  // namespace greetpad

@@ -111,36 +111,4 @@ struct DrawVerdict {
 };
 DrawVerdict VerdictOf(const DrawReach& first_draws, const DrawReach& after_end);
 
-// The lines of a record file that delimit its records, by line number from
-// 0: what the checker reports record by record.
-class RecordFileShape {
- public:
-  // Item lines are cut to `item_line_limit` before they are tested.
-  explicit RecordFileShape(std::size_t item_line_limit) : item_line_limit_(item_line_limit) {}
-
-  void AddLine(std::string_view line);
-
-  std::size_t LineCount() const { return lines_; }
-  bool HasLineFeedInLine() const { return line_feed_in_line_; }
-
-  static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
-  // What reading a record from line `start` on finds, as the draw reads it
-  // (without an attempt's line limit).
-  struct RecordRead {
-    enum Kind { kFits, kTooLong, kStarItem, kNoSeparator, kNoTerminator } kind;
-    std::size_t separator = kNoLine;   // the first line beginning with "-"
-    std::size_t terminator = kNoLine;  // the first line after it beginning with "*"
-    std::size_t lines = 0;             // item and author lines, the terminator not counted
-  };
-  RecordRead ReadRecordAt(std::size_t start) const;
-  // The lines that are exactly "*": the ends of records as skipping counts them.
-  const std::vector<std::size_t>& ExactStars() const { return exact_star_; }
-
- private:
-  std::size_t item_line_limit_;
-  std::size_t lines_ = 0;
-  bool line_feed_in_line_ = false;
-  std::vector<std::size_t> exact_star_, starts_with_star_, starts_with_dash_, trims_to_star_;
-};
-
 }  // namespace greetpad

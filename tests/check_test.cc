@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -239,6 +240,22 @@ TEST(Check, SaysNothingCanBeShownExactlyWhenTheDrawStops) {
     }
     if (::testing::Test::HasFailure()) break;
   }
+}
+
+// Past the first hundred findings of a kind the report says how many more
+// there are and where the last stands, in one line; every one is counted.
+TEST(Check, TheReportKeepsAHundredOfAKindAndCountsTheRest) {
+  std::string bytes;
+  for (int line = 0; line < 250; ++line) bytes += "no date here\r\n";
+  const FileReport report = Check(bytes, kEventsProfile);
+  EXPECT_EQ(report.Count(Severity::kError), 251u);  // and "no line carries a month and day"
+  const std::string text = FormatReport(report);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 100 + 1 + 1);
+  EXPECT_NE(text.find("FILE:250: error: 150 more like the one on line 1 (the first 100 of that kind are above); "
+                      "the last is on this line\n"),
+            std::string::npos)
+      << text.substr(text.size() - 400);
+  EXPECT_NE(text.find("FILE: 251 errors, 0 warnings, 0 notes"), std::string::npos);
 }
 
 TEST(Fix, RewritesIntoTheProgramsFormatAndNothingElse) {

@@ -10,6 +10,7 @@
 #include "platform/toolkit/text_file.h"
 #include "sources/record_file.h"
 #include "sources/record_reach.h"
+#include "tests/reach_oracle.h"
 
 namespace greetpad {
 namespace {
@@ -48,7 +49,7 @@ TEST(Examples, EveryRecordFitsAndIsWrittenWithCrLf) {
     Console console(machine);
     TextFile file(console);
     file.Open(profile->DataFileName);
-    RecordFileShape shape(profile->ItemLineLimit);
+    testing::RecordFileShape shape(profile->ItemLineLimit);
     for (Text line; !file.AtEnd();) {
       file.ReadLine(line);
       EXPECT_LE(line.Length(), profile->ItemLineLimit) << line.View();
@@ -56,8 +57,8 @@ TEST(Examples, EveryRecordFitsAndIsWrittenWithCrLf) {
     }
     std::size_t start = 0;
     for (std::size_t end : shape.ExactStars()) {
-      const RecordFileShape::RecordRead read = shape.ReadRecordAt(start);
-      EXPECT_EQ(read.kind, RecordFileShape::RecordRead::kFits) << "record from line " << start + 1;
+      const testing::RecordFileShape::RecordRead read = shape.ReadRecordAt(start);
+      EXPECT_EQ(read.kind, testing::RecordFileShape::RecordRead::kFits) << "record from line " << start + 1;
       EXPECT_EQ(read.terminator, end) << "record from line " << start + 1;
       start = end + 1;
     }

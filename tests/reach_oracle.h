@@ -1,6 +1,7 @@
-// A plain model of what draws a record file allows, for the tests: every
-// line kept, every attempt start explored breadth first with every number.
-// Slow and simple, so the one-pass analysis can be held to it.
+// Plain models of a record file for the tests, with every line kept: what
+// draws it allows (every attempt start explored breadth first with every
+// number) and how each of its records reads. Slow and simple, so the
+// one-pass analyses can be held to them.
 #pragma once
 
 #include <algorithm>
@@ -103,6 +104,59 @@ class ReachOracle {
  private:
   std::size_t item_line_limit_, attempt_lines_;
   std::vector<std::uint8_t> kinds_;
+};
+
+// Every line kept: the records of a record file, each read as a draw reads
+// it from its first line, by line number from 0.
+class RecordFileShape {
+ public:
+  explicit RecordFileShape(std::size_t item_line_limit) : item_line_limit_(item_line_limit) {}
+
+  void AddLine(std::string_view line) {
+    const std::size_t number = lines_++;
+    const std::uint8_t kind = KindOfLine(line, item_line_limit_);
+    if (kind & line_kind::kExactStar) exact_star_.push_back(number);
+    if (kind & line_kind::kStartsWithStar) starts_with_star_.push_back(number);
+    if (kind & line_kind::kStartsWithDash) starts_with_dash_.push_back(number);
+    if (kind & line_kind::kStarItem) trims_to_star_.push_back(number);
+  }
+
+  std::size_t LineCount() const { return lines_; }
+  const std::vector<std::size_t>& ExactStars() const { return exact_star_; }
+
+  static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+  struct RecordRead {
+    enum Kind { kFits, kTooLong, kStarItem, kNoSeparator, kNoTerminator } kind;
+    std::size_t separator = kNoLine, terminator = kNoLine, lines = 0;
+  };
+  RecordRead ReadRecordAt(std::size_t start) const {
+    RecordRead read{RecordRead::kNoSeparator};
+    read.separator = FirstAtOrAfter(starts_with_dash_, start);
+    if (read.separator == kNoLine) return read;
+    read.kind = RecordRead::kNoTerminator;
+    read.terminator = FirstAtOrAfter(starts_with_star_, read.separator + 1);
+    if (read.terminator == kNoLine) return read;
+    read.lines = read.terminator - start;
+    const std::size_t star_item = FirstAtOrAfter(trims_to_star_, start);
+    if (read.lines > static_cast<std::size_t>(record_format::kMostRecordLines)) {
+      read.kind = RecordRead::kTooLong;
+    } else if (star_item != kNoLine && star_item < read.separator) {
+      read.kind = RecordRead::kStarItem;
+    } else {
+      read.kind = RecordRead::kFits;
+    }
+    return read;
+  }
+
+ private:
+  static std::size_t FirstAtOrAfter(const std::vector<std::size_t>& lines, std::size_t from) {
+    const auto found = std::lower_bound(lines.begin(), lines.end(), from);
+    return found == lines.end() ? kNoLine : *found;
+  }
+
+  std::size_t item_line_limit_;
+  std::size_t lines_ = 0;
+  std::vector<std::size_t> exact_star_, starts_with_star_, starts_with_dash_, trims_to_star_;
 };
 
 }  // namespace greetpad::testing

@@ -1,0 +1,97 @@
+#include "check/record_walk.h"
+
+#include "sources/record_format.h"
+#include "sources/record_reach.h"
+
+namespace greetpad {
+namespace {
+
+constexpr std::size_t kMostLines = record_format::kMostRecordLines;
+// Of records waiting together, only the last this many can be short enough
+// to be shown: each earlier one starts more lines than that before the
+// terminator that settles them.
+constexpr std::size_t kKeptAtBack = kMostLines + 1;
+
+// A record read to its terminator: too long, holding an item "*", or fit.
+RecordOutcome::Kind KindOfRead(std::size_t lines, bool star_item) {
+  if (lines > kMostLines) return RecordOutcome::kTooLong;
+  return star_item ? RecordOutcome::kStarItem : RecordOutcome::kFits;
+}
+
+}  // namespace
+
+void RecordWalk::AddLine(std::uint8_t kind) {
+  if (kind & line_kind::kStartsWithDash) {
+    if (!separator_) separator_ = line_;
+    if (!waiting_front_.empty() && !waiting_separator_) waiting_separator_ = line_;
+  }
+  if (kind & line_kind::kStartsWithStar) {
+    if (separator_ && !terminator_) terminator_ = line_;
+    if (waiting_separator_) Settle(line_, RecordOutcome::kNoTerminator);
+  }
+  if ((kind & line_kind::kStarItem) && !separator_) star_item_ = true;
+  if (kind & line_kind::kExactStar) Close();
+  ++line_;
+}
+
+void RecordWalk::Close() {
+  RecordOutcome record;
+  record.number = ++records_;
+  record.start = start_;
+  record.end = line_;
+  if (separator_) {
+    // The exact "*" comes after the separator, so the terminator is known.
+    record.separator = *separator_;
+    record.terminator = *terminator_;
+    record.lines = *terminator_ - start_;
+    record.kind = KindOfRead(record.lines, star_item_);
+    take_(record);
+  } else {
+    Wait(record);
+  }
+  start_ = line_ + 1;
+  separator_.reset();
+  terminator_.reset();
+  star_item_ = false;
+}
+
+void RecordWalk::Wait(const RecordOutcome& record) {
+  if (waiting_front_.size() < kKeptAtFront) {
+    waiting_front_.push_back(record);
+    return;
+  }
+  waiting_back_.push_back(record);
+  if (waiting_back_.size() <= kKeptAtBack) return;
+  const std::size_t before = waiting_middle_ ? waiting_middle_->records : 0;
+  waiting_middle_ = waiting_back_.front();
+  waiting_middle_->records = before + 1;
+  waiting_back_.pop_front();
+}
+
+void RecordWalk::Settle(std::optional<std::size_t> terminator, RecordOutcome::Kind unsettled) {
+  const auto hand_over = [&](RecordOutcome record) {
+    record.separator = waiting_separator_.value_or(RecordOutcome::kNoLine);
+    record.kind = unsettled;
+    if (terminator) {
+      record.terminator = *terminator;
+      record.lines = *terminator - record.start;
+      record.kind = KindOfRead(record.lines, true);  // its own "*" is one of its item lines
+    }
+    take_(record);
+  };
+  for (const RecordOutcome& record : waiting_front_) hand_over(record);
+  if (waiting_middle_) hand_over(*waiting_middle_);
+  for (const RecordOutcome& record : waiting_back_) hand_over(record);
+  waiting_front_.clear();
+  waiting_middle_.reset();
+  waiting_back_.clear();
+  waiting_separator_.reset();
+}
+
+void RecordWalk::Finish() {
+  if (!waiting_front_.empty()) {
+    Settle(std::nullopt, waiting_separator_ ? RecordOutcome::kNoTerminator : RecordOutcome::kNoSeparator);
+  }
+}
+
+}  // namespace greetpad
