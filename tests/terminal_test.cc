@@ -553,10 +553,15 @@ TEST(Terminal, ColourComesFromTheTerminalsDescription) {
 std::unique_ptr<EmulatedScreen> ScreenInTmux(const std::string& program, const std::string& directory) {
   const std::string tmux = "tmux -L greetpad-test-" + std::to_string(getpid()) + " ";
   const std::string run = "'" + program + "'; " + tmux + "wait-for -S ended; sleep 60";
-  if (std::system((tmux + "-f /dev/null new-session -d -x 80 -y 25 -e NO_COLOR= -c '" + directory + "' \"" +
-                   run + "\"").c_str()) != 0) {
-    return nullptr;
+  const std::string start = tmux + "-f /dev/null new-session -d -x 80 -y 25 -e NO_COLOR= -c '" + directory + "' \"" +
+                            run + "\" 2>&1";
+  // On a loaded machine the server's first start can fail; it is tried again.
+  bool started = false;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    started = std::system(start.c_str()) == 0;
+    if (!started && std::system((tmux + "kill-server 2>/dev/null").c_str()) != 0) continue;
   }
+  if (!started) return nullptr;
   if (std::system(("timeout 20 " + tmux + "wait-for ended").c_str()) != 0) ADD_FAILURE() << "the program did not end in tmux";
   std::string captured;
   if (FILE* pane = popen((tmux + "capture-pane -p -e -N -t 0").c_str(), "r")) {
