@@ -244,15 +244,28 @@ bool CheckRecordFile(Machine& machine, std::string_view name, const VariantProfi
   DrawReach first_draws(profile.NOQUOTES), after_end(halved);
   LongLinesOfRecord long_lines;
   RecordWalk walk([&](const RecordOutcome& record) { ReportRecord(record, long_lines, profile, report); });
+  std::size_t plain_lines = 0;  // passed to the analyses in runs
+  const auto pass_plain_lines = [&] {
+    first_draws.AddPlainLines(plain_lines);
+    after_end.AddPlainLines(plain_lines);
+    walk.AddPlainLines(plain_lines);
+    plain_lines = 0;
+  };
   const bool read = ReadLines(machine, name, report, facts, [&](std::size_t number, const Text& line) {
+    if (line.Length() > profile.ItemLineLimit) long_lines.Note(number - 1, line.Length());
     const std::uint8_t kind = KindOfLine(line, profile.ItemLineLimit);
+    if (kind == line_kind::kPlain) {
+      ++plain_lines;
+      return;
+    }
+    pass_plain_lines();
     first_draws.AddLine(kind);
     after_end.AddLine(kind);
-    if (line.Length() > profile.ItemLineLimit) long_lines.Note(number - 1, line.Length());
     walk.AddLine(kind);
     if (kind & line_kind::kExactStar) long_lines.lines.clear();
   });
   if (!read) return false;
+  pass_plain_lines();
   walk.Finish();
   if (walk.TailStart() < walk.Lines()) {
     Add(report, walk.TailStart() + 1, Severity::kError, "no-terminator",

@@ -45,6 +45,7 @@ class RecordWalk {
 
   // Takes the next line by its kind (the bits of line_kind).
   void AddLine(std::uint8_t kind);
+  void AddPlainLines(std::size_t count) { line_ += count; }
   // After the last line: records still waiting have no separator or no
   // terminator after theirs.
   void Finish();

@@ -26,7 +26,10 @@ inline bool EndsRecordWhenRead(std::string_view line) { return !line.empty() && 
 inline bool CountsWhenSkipped(std::string_view line) { return line == "*"; }
 // An item line (as cut to the item limit) that is "*" but for blanks: a
 // record without a separator line has run into the next, and is not shown.
-inline bool IsStarItem(std::string_view cut_line) { return TRIM(cut_line) == "*"; }
+inline bool IsStarItem(std::string_view cut_line) {
+  const std::size_t star = cut_line.find('*');
+  return star != std::string_view::npos && TRIM(cut_line) == "*";
+}
 
 // After the end of the file every draw counts among half the records.
 inline constexpr std::uint16_t HalvedCount(std::uint16_t count) { return count / 2; }
