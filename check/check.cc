@@ -6,6 +6,10 @@
 #include <map>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "check/encoding.h"
 #include "platform/toolkit/console.h"
 #include "platform/toolkit/text_file.h"
@@ -41,20 +45,148 @@ struct ByteFacts {
   Utf8Finding utf8;
 };
 
+void NoteLength(std::size_t number, std::size_t length, ByteFacts& facts) {
+  if (length <= TextFile::kLongestLine) return;
+  if (facts.long_lines.size() < FileReport::kKeptOfAKind) {
+    facts.long_lines.push_back({number, length});
+  } else {
+    ++facts.more_long_lines;
+    facts.last_long_line = {number, length};
+  }
+}
+
+void NoteLineFeeds(std::size_t number, std::size_t line_feeds, ByteFacts& facts) {
+  if (line_feeds > 0 && facts.lone_lf == 0) facts.first_lone_lf_line = number;
+  facts.lone_lf += line_feeds;
+}
+
 void NoteLine(std::size_t number, const LineShape& shape, std::size_t line_feeds, ByteFacts& facts) {
   if (shape.end == LineEnd::kCarriageReturnLineFeed) ++facts.cr_lf;
   if (shape.end == LineEnd::kCarriageReturn) ++facts.lone_cr;
   if (shape.end == LineEnd::kCtrlZ) facts.ctrl_z_line = number;
-  if (line_feeds > 0 && facts.lone_lf == 0) facts.first_lone_lf_line = number;
-  facts.lone_lf += line_feeds;
-  if (shape.length <= TextFile::kLongestLine) return;
-  if (facts.long_lines.size() < FileReport::kKeptOfAKind) {
-    facts.long_lines.push_back({number, shape.length});
-  } else {
-    ++facts.more_long_lines;
-    facts.last_long_line = {number, shape.length};
-  }
+  NoteLineFeeds(number, line_feeds, facts);
+  NoteLength(number, shape.length, facts);
 }
+
+// The same facts of lines that are passed unread, from their raw bytes, line
+// ends included: a byte at a time, as cheap as that can be.
+class PassedBytes {
+ public:
+  PassedBytes(ByteFacts& facts, Utf8Detector& detector, std::size_t longest_kept)
+      : facts_(facts), detector_(detector), longest_kept_(longest_kept) {}
+
+  // The next lines passed begin with line `number`.
+  void StartAt(std::size_t number) { number_ = number; }
+  void Take(std::string_view bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      if (after_cr_ && at > 0) {  // settle the CR before by the byte after it
+        after_cr_ = false;
+        if (bytes[at] == '\n') {
+          ++facts_.cr_lf;
+          ++at;
+          continue;
+        }
+        ++facts_.lone_cr;
+      }
+      if (at > 0 && TakeSixteen(bytes, at)) continue;
+      TakeByte(bytes[at++]);
+    }
+  }
+  // The walk has stopped at a line start or the end of the file; true when
+  // it ended inside a line (at a Ctrl-Z or the physical end).
+  bool Stop() {
+    if (after_cr_) ++facts_.lone_cr;
+    after_cr_ = false;
+    if (length_ == 0) return false;
+    EndLine();
+    return true;
+  }
+  // Lines longer than `longest_kept`, by number and length as read.
+  std::vector<std::pair<std::size_t, std::size_t>> over_limit;
+
+ private:
+  void TakeByte(char c) {
+    if (after_cr_) {
+      after_cr_ = false;
+      if (c == '\n') {
+        ++facts_.cr_lf;
+        return;
+      }
+      ++facts_.lone_cr;
+    }
+    if (c == '\r') {
+      EndLine();
+      after_cr_ = true;
+      return;
+    }
+    if (c == '\n') NoteLineFeeds(number_, 1, facts_);
+    ++length_;
+    if (static_cast<unsigned char>(c) >= 0x80 && !detecting_) {
+      detector_.StartLine(number_, length_);
+      detecting_ = true;
+    }
+    if (detecting_) detector_.Take(std::string_view(&c, 1));
+  }
+  // Sixteen bytes of short lines at once, where they need nothing but
+  // counting: no byte above 127, no LF without a CR before it, no line that
+  // could grow past the longest kept. False where that is not so.
+  bool TakeSixteen(std::string_view bytes, std::size_t& at) {
+#if defined(__SSE2__)
+    if (after_cr_ || detecting_ || bytes.size() - at < 17 || length_ + 16 > longest_kept_) return false;
+    const auto load = [&](std::size_t from) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + from));
+    };
+    const __m128i here = load(at), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(here));
+    const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, cr)));
+    const unsigned feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lf)));
+    const unsigned after_cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at - 1), cr)));
+    const unsigned before_lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + 1), lf)));
+    if (high != 0 || (feeds & ~after_cr) != 0) return false;
+    const auto count = [](unsigned bits) { return static_cast<std::size_t>(__builtin_popcount(bits)); };
+    if (ends == 0) {
+      length_ += 16 - count(feeds);
+    } else {
+      facts_.cr_lf += count(ends & before_lf);
+      facts_.lone_cr += count(ends & ~before_lf);
+      number_ += count(ends);
+      const int last = 31 - __builtin_clz(ends);
+      length_ = static_cast<std::size_t>(15 - last) - count(feeds >> last);
+    }
+    at += 16;
+    if ((ends >> 15) != 0 && bytes[at] == '\n') ++at;  // the LF of that CR, counted with it
+    return true;
+#else
+    (void)bytes, (void)at;
+    return false;
+#endif
+  }
+  void EndLine() {
+    if (detecting_) detector_.EndLine();
+    detecting_ = false;
+    NoteLength(number_, length_, facts_);
+    if (length_ > longest_kept_) over_limit.push_back({number_, std::min(length_, TextFile::kLongestLine)});
+    ++number_;
+    length_ = 0;
+  }
+
+  ByteFacts& facts_;
+  Utf8Detector& detector_;
+  std::size_t longest_kept_;
+  std::size_t number_ = 1, length_ = 0;
+  bool after_cr_ = false, detecting_ = false;
+};
+
+// How ReadLines may pass lines without reading them whole: lines that do
+// not begin with a byte of `read_whole`, while `wanted` says so; `passed`
+// gets the number of the first and how many.
+struct LinePassing {
+  FirstBytes read_whole;
+  std::function<bool()> wanted;
+  std::function<void(std::size_t first, std::size_t count, const PassedBytes& bytes)> passed;
+  std::size_t longest_kept = TextFile::kLongestLine;
+};
 
 // Why a file cannot be read, in plain words, where the machine cannot say.
 std::string_view PlainReason(int error) {
@@ -73,7 +205,7 @@ std::string_view PlainReason(int error) {
 // false when the file cannot be opened or read, with the error number and
 // its reason in the report.
 bool ReadLines(Machine& machine, std::string_view name, FileReport& report, ByteFacts& facts,
-               const std::function<void(std::size_t, const Text&)>& take) {
+               const LinePassing& passing, const std::function<void(std::size_t, const Text&)>& take) {
   Console console(machine);
   TextFile file(console);
   bool opened = false;
@@ -83,6 +215,8 @@ bool ReadLines(Machine& machine, std::string_view name, FileReport& report, Byte
     line_feeds += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
     detector.Take(bytes);
   };
+  PassedBytes passed_bytes(facts, detector, passing.longest_kept);
+  const TextFile::RawBytes passed_raw = [&](std::string_view bytes) { passed_bytes.Take(bytes); };
   try {
     file.Open(name);
     opened = true;
@@ -90,6 +224,18 @@ bool ReadLines(Machine& machine, std::string_view name, FileReport& report, Byte
     LineShape shape;
     std::size_t number = 0;
     while (!file.AtEnd()) {
+      if (passing.wanted()) {
+        passed_bytes.StartAt(number + 1);
+        passed_bytes.over_limit.clear();
+        const std::size_t count = file.SkipLines(static_cast<std::size_t>(-1), passing.read_whole, &passed_raw);
+        const bool inside_line = passed_bytes.Stop();
+        if (count > 0) passing.passed(number + 1, count, passed_bytes);
+        number += count;
+        if (file.AtEnd()) {
+          if (inside_line) facts.ctrl_z_line = number;
+          break;
+        }
+      }
       line_feeds = 0;
       detector.StartLine(++number);
       file.ReadLine(line, shape, raw);
@@ -239,7 +385,7 @@ void ReportReach(std::size_t records, const VariantProfile& profile, FileReport&
 }
 
 bool CheckRecordFile(Machine& machine, std::string_view name, const VariantProfile& profile, FileReport& report,
-                     ByteFacts& facts) {
+                     ByteFacts& facts, bool every_line_whole) {
   const std::uint16_t halved = record_format::HalvedCount(profile.NOQUOTES);
   DrawReach first_draws(profile.NOQUOTES), after_end(halved);
   LongLinesOfRecord long_lines;
@@ -251,7 +397,13 @@ bool CheckRecordFile(Machine& machine, std::string_view name, const VariantProfi
     walk.AddPlainLines(plain_lines);
     plain_lines = 0;
   };
-  const bool read = ReadLines(machine, name, report, facts, [&](std::size_t number, const Text& line) {
+  LinePassing passing{line_kind::kNotPlainFirstBytes, [=] { return !every_line_whole; },
+                      [&](std::size_t, std::size_t count, const PassedBytes& bytes) {
+                        for (const auto& [line, length] : bytes.over_limit) long_lines.Note(line - 1, length);
+                        plain_lines += count;
+                      },
+                      profile.ItemLineLimit};
+  const bool read = ReadLines(machine, name, report, facts, passing, [&](std::size_t number, const Text& line) {
     if (line.Length() > profile.ItemLineLimit) long_lines.Note(number - 1, line.Length());
     const std::uint8_t kind = KindOfLine(line, profile.ItemLineLimit);
     if (kind == line_kind::kPlain) {
@@ -375,10 +527,24 @@ void CheckDatedLine(std::size_t number, const Text& line, std::size_t limit, std
 }
 
 bool CheckDatedFile(Machine& machine, std::string_view name, const VariantProfile& profile, FileReport& report,
-                    ByteFacts& facts) {
+                    ByteFacts& facts, bool every_line_whole) {
   std::map<int, DayEntries> days;
   std::size_t lines = 0;
-  const bool read = ReadLines(machine, name, report, facts, [&](std::size_t number, const Text& line) {
+  // Once the report holds all it keeps of lines without a date, such lines
+  // are only counted, and passed unread.
+  FirstBytes dated_lines;
+  dated_lines.digits = true;
+  const LinePassing passing{dated_lines,
+                            [&] {
+                              if (every_line_whole) return false;
+                              const auto tally = report.tallies.find("not-a-date");
+                              return tally != report.tallies.end() && tally->second.kept == FileReport::kKeptOfAKind;
+                            },
+                            [&](std::size_t first, std::size_t count, const PassedBytes&) {
+                              lines = first + count - 1;
+                              Add(report, lines, Severity::kError, "not-a-date", "", count);
+                            }};
+  const bool read = ReadLines(machine, name, report, facts, passing, [&](std::size_t number, const Text& line) {
     lines = number;
     CheckDatedLine(number, line, profile.ItemLineLimit, days, report);
   });
@@ -445,14 +611,14 @@ const VariantProfile* ProfileNamed(std::string_view name) {
   return nullptr;
 }
 
-FileReport CheckFile(Machine& machine, std::string_view name, const VariantProfile& profile) {
+FileReport CheckFile(Machine& machine, std::string_view name, const VariantProfile& profile, bool every_line_whole) {
   FileReport report;
   report.file = name;
   report.profile = &profile;
   ByteFacts facts;
   const bool read = profile.SourceKind == DailySource::RecordFile
-                        ? CheckRecordFile(machine, name, profile, report, facts)
-                        : CheckDatedFile(machine, name, profile, report, facts);
+                        ? CheckRecordFile(machine, name, profile, report, facts, every_line_whole)
+                        : CheckDatedFile(machine, name, profile, report, facts, every_line_whole);
   if (!read) {
     report.findings.clear();
     report.tallies.clear();

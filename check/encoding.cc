@@ -24,9 +24,9 @@ std::string QuotedForTerminal(std::string_view bytes, bool quotes) {
   return quotes ? shown + "\"" : shown;
 }
 
-void Utf8Detector::StartLine(std::size_t line) {
+void Utf8Detector::StartLine(std::size_t line, std::size_t column) {
   line_ = line;
-  column_ = 1;
+  column_ = column;
 }
 
 void Utf8Detector::Take(std::string_view bytes) {

@@ -27,7 +27,8 @@ struct Utf8Finding {
 
 class Utf8Detector {
  public:
-  void StartLine(std::size_t line);
+  // The next bytes begin at `column` (from 1) of `line`.
+  void StartLine(std::size_t line, std::size_t column = 1);
   void Take(std::string_view bytes);
   void EndLine();
   Utf8Finding Finding() const;

@@ -258,6 +258,30 @@ TEST(Check, TheReportKeepsAHundredOfAKindAndCountsTheRest) {
   EXPECT_NE(text.find("FILE: 251 errors, 0 warnings, 0 notes"), std::string::npos);
 }
 
+// Lines passed through the blocks unread leave the report as it is when
+// every line is read whole: random files of every kind of line, line end and
+// byte, read in pieces of any size.
+TEST(Check, PassingLinesUnreadChangesNothingInTheReport) {
+  const std::string long_line(300, 'L');
+  const std::string pieces[] = {"Q",    "*",  "- A", "\r\n", "\r", "\n", "\xC3\xA9", "\x82", "\xEF\xBB\xBF",
+                                "0101 ", "1231 x", "ab", " ", "\t*", long_line, std::string(80, 'w'), "\x1A", "9"};
+  RandomState random{31};
+  for (int trial = 0; trial < 1500; ++trial) {
+    std::string bytes;
+    for (int i = RandomBelow(random, 200); i > 0; --i) bytes += pieces[RandomBelow(random, 18)];
+    if (trial % 7 == 0) {
+      for (int i = 0; i < 150; ++i) bytes += "no date\r\n";
+    }
+    const VariantProfile& profile = trial % 2 ? kQuoteProfile : kEventsProfile;
+    MemoryMachine machine;
+    machine.SetReadChunk(1 + RandomBelow(random, 64));
+    machine.AddFile("FILE", bytes);
+    const std::string passing = FormatReport(CheckFile(machine, "FILE", profile));
+    const std::string whole = FormatReport(CheckFile(machine, "FILE", profile, true));
+    ASSERT_EQ(passing, whole) << ::testing::PrintToString(bytes);
+  }
+}
+
 TEST(Fix, RewritesIntoTheProgramsFormatAndNothingElse) {
   const struct {
     const char* name;

@@ -99,6 +99,7 @@ bool StartsWithStop(const std::string& line, FirstBytes stops) {
   if (line.empty()) return false;  // its first byte is the CR that ends it
   const char first = line.front();
   if (first != '\0' && (first == stops.first || first == stops.second)) return true;
+  if (stops.digits && first >= '0' && first <= '9') return true;
   return stops.blanks_and_controls && static_cast<unsigned char>(first) <= ' ';
 }
 
@@ -107,8 +108,9 @@ bool StartsWithStop(const std::string& line, FirstBytes stops) {
 // length so lines, CR LF pairs and Ctrl-Z fall across blocks and 16-byte steps.
 TEST(TextFile, SkippingLinesPassesWhatReadingThemWould) {
   RandomState random{1917};
-  const char alphabet[] = {'\r', '\n', '*', '-', ' ', 'x', '\t', '\x1A', 'y', '\r'};
-  const FirstBytes choices[] = {{'*', '\0', false}, {'-', '\0', false}, {'*', '-', true}, {}};
+  const char alphabet[] = {'\r', '\n', '*', '-', ' ', 'x', '\t', '\x1A', '7', '\r'};
+  const FirstBytes choices[] = {{'*', '\0', false, false}, {'-', '\0', false, false}, {'*', '-', true, false},
+                                {'\0', '\0', false, true}, {}};
   for (int trial = 0; trial < 4000; ++trial) {
     std::string bytes(RandomBelow(random, 120), ' ');
     for (char& c : bytes) c = alphabet[RandomBelow(random, trial % 3 == 0 ? 7 : 10)];
@@ -121,7 +123,7 @@ TEST(TextFile, SkippingLinesPassesWhatReadingThemWould) {
     file.Open("F.TXT");
     std::size_t next = 0;
     while (true) {
-      const FirstBytes stops = choices[RandomBelow(random, 4)];
+      const FirstBytes stops = choices[RandomBelow(random, 5)];
       const std::size_t most = RandomBelow(random, 2) ? RandomBelow(random, 6) : 1000;
       std::size_t expected = 0;
       while (expected < most && next < lines.size() && !StartsWithStop(lines[next], stops)) ++expected, ++next;

@@ -74,7 +74,7 @@ bool TextFile::SkipToLineStartingWith(std::string_view prefix) {
 
 // A walk never stops inside a line but at the end of the file, where the
 // line it was in counts as read when the walk passed some of its bytes.
-std::size_t TextFile::SkipLines(std::size_t most, FirstBytes stops) {
+std::size_t TextFile::SkipLines(std::size_t most, FirstBytes stops, const RawBytes* raw) {
   std::size_t skipped = 0;
   bool passed_bytes = false;
   while (skipped < most && Fill()) {
@@ -83,10 +83,13 @@ std::size_t TextFile::SkipLines(std::size_t most, FirstBytes stops) {
     const LineWalk walk = WalkLines(block + position_, block + length_, before, most - skipped, stops);
     skipped += walk.lines;
     passed_bytes = passed_bytes || walk.at != block + position_;
+    if (raw != nullptr && walk.at != block + position_) {
+      (*raw)(std::string_view(block + position_, static_cast<std::size_t>(walk.at - (block + position_))));
+    }
     position_ = static_cast<std::size_t>(walk.at - block);
     switch (walk.stop) {
       case LineWalk::kCounted:
-        SkipLineFeedAfterCarriageReturn();
+        if (SkipLineFeedAfterCarriageReturn() && raw != nullptr) (*raw)("\n");
         return skipped;
       case LineWalk::kFirstByte:
         return skipped;

@@ -54,7 +54,8 @@ class TextFile {
   // Reads past up to `most` whole lines, as ReadLine would, and stops before
   // the first line that begins with a byte of `stops`; returns how many it
   // read past. The search runs through the blocks rather than line by line.
-  std::size_t SkipLines(std::size_t most, FirstBytes stops);
+  // `raw` (if any) gets every byte passed, line ends included.
+  std::size_t SkipLines(std::size_t most, FirstBytes stops, const RawBytes* raw = nullptr);
   // After a Ctrl-Z ended the file: reads on to the physical end and counts
   // the bytes that were never read as lines.
   std::size_t CountBytesAfterEnd();
