@@ -388,12 +388,16 @@ bool CheckRecordFile(Machine& machine, std::string_view name, const VariantProfi
                      ByteFacts& facts, bool every_line_whole) {
   const std::uint16_t halved = record_format::HalvedCount(profile.NOQUOTES);
   DrawReach first_draws(profile.NOQUOTES), after_end(halved);
+  // Once both show a record, nothing later changes the verdict.
+  const auto follow_draws = [&] { return !first_draws.FirstShown() || !after_end.FirstShown(); };
   LongLinesOfRecord long_lines;
   RecordWalk walk([&](const RecordOutcome& record) { ReportRecord(record, long_lines, profile, report); });
   std::size_t plain_lines = 0;  // passed to the analyses in runs
   const auto pass_plain_lines = [&] {
-    first_draws.AddPlainLines(plain_lines);
-    after_end.AddPlainLines(plain_lines);
+    if (follow_draws()) {
+      first_draws.AddPlainLines(plain_lines);
+      after_end.AddPlainLines(plain_lines);
+    }
     walk.AddPlainLines(plain_lines);
     plain_lines = 0;
   };
@@ -411,8 +415,10 @@ bool CheckRecordFile(Machine& machine, std::string_view name, const VariantProfi
       return;
     }
     pass_plain_lines();
-    first_draws.AddLine(kind);
-    after_end.AddLine(kind);
+    if (follow_draws()) {
+      first_draws.AddLine(kind);
+      after_end.AddLine(kind);
+    }
     walk.AddLine(kind);
     if (kind & line_kind::kExactStar) long_lines.lines.clear();
   });

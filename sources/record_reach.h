@@ -33,6 +33,35 @@ inline constexpr FirstBytes kNotPlainFirstBytes{'*', '-', true};
 // The kind of a line as read (its first 255 characters at most).
 std::uint8_t KindOfLine(std::string_view line, std::size_t item_line_limit);
 
+// A first-in, first-out queue that keeps its storage when emptied: the
+// analysis fills and empties its queues at nearly every record.
+template <typename T>
+class ReusedQueue {
+ public:
+  bool empty() const { return head_ == items_.size(); }
+  const T& front() const { return items_[head_]; }
+  T& back() { return items_.back(); }
+  void push_back(const T& item) { items_.push_back(item); }
+  void pop_front() {
+    if (++head_ == items_.size()) {
+      clear();
+    } else if (head_ >= 1024 && head_ * 2 >= items_.size()) {  // a queue never empty stays small too
+      items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+      head_ = 0;
+    }
+  }
+  void clear() {
+    items_.clear();
+    head_ = 0;
+  }
+  typename std::vector<T>::const_iterator begin() const { return items_.begin() + static_cast<std::ptrdiff_t>(head_); }
+  typename std::vector<T>::const_iterator end() const { return items_.end(); }
+
+ private:
+  std::vector<T> items_;
+  std::size_t head_ = 0;
+};
+
 class DrawReach {
  public:
   // An attempt: the line where it starts (from 0) and the number it draws.
@@ -91,7 +120,7 @@ class DrawReach {
   std::vector<std::uint64_t> marks_;  // attempt starts ahead, a ring of bits by line
   std::optional<Start> latest_;       // the latest attempt start so far
   std::optional<Read> read_after_star_;
-  std::deque<Read> before_separator_, before_terminator_;
+  ReusedQueue<Read> before_separator_, before_terminator_;
   std::deque<Start> starts_;  // attempt starts whose longest attempt is still open
   // Lines of the kinds that steer an attempt, as far back as an open attempt reaches.
   std::deque<std::size_t> exact_stars_, separators_, terminators_;
