@@ -68,6 +68,48 @@ void RecordWalk::Wait(const RecordOutcome& record) {
   waiting_back_.pop_front();
 }
 
+// After the first of a run of lines of one kind, the others settle nothing
+// more, but for exact "*" lines: each is then a record of that one line,
+// with no separator, which waits.
+void RecordWalk::AddLines(std::uint8_t kind, std::size_t count) {
+  if (count == 0) return;
+  AddLine(kind);
+  --count;
+  if (!(kind & line_kind::kExactStar)) {
+    line_ += count;
+    return;
+  }
+  for (; count > 0 && waiting_front_.size() < kKeptAtFront; --count) AddLine(kind);
+  WaitLinesAlone(count);
+}
+
+// `count` records of one line each from here on, past the waiting front:
+// the last few are kept, the rest join the middle.
+void RecordWalk::WaitLinesAlone(std::size_t count) {
+  if (count == 0) return;
+  const std::size_t first_line = line_, first_number = records_ + 1, kept = waiting_back_.size();
+  const auto record = [&](std::size_t i) {  // of the waiting back and the new records, in order
+    if (i < kept) return waiting_back_[i];
+    RecordOutcome alone;
+    alone.number = first_number + (i - kept);
+    alone.start = alone.end = first_line + (i - kept);
+    return alone;
+  };
+  const std::size_t total = kept + count;
+  const std::size_t leaving = total > kKeptAtBack ? total - kKeptAtBack : 0;
+  if (leaving > 0) {
+    const std::size_t before = waiting_middle_ ? waiting_middle_->records : 0;
+    waiting_middle_ = record(leaving - 1);
+    waiting_middle_->records = before + leaving;
+  }
+  std::deque<RecordOutcome> back;
+  for (std::size_t i = leaving; i < total; ++i) back.push_back(record(i));
+  waiting_back_ = std::move(back);
+  records_ += count;
+  line_ += count;
+  start_ = line_;
+}
+
 void RecordWalk::Settle(std::optional<std::size_t> terminator, RecordOutcome::Kind unsettled) {
   const auto hand_over = [&](RecordOutcome record) {
     record.separator = waiting_separator_.value_or(RecordOutcome::kNoLine);

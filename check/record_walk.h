@@ -46,6 +46,8 @@ class RecordWalk {
   // Takes the next line by its kind (the bits of line_kind).
   void AddLine(std::uint8_t kind);
   void AddPlainLines(std::size_t count) { line_ += count; }
+  // `count` lines of one kind.
+  void AddLines(std::uint8_t kind, std::size_t count);
   // After the last line: records still waiting have no separator or no
   // terminator after theirs.
   void Finish();
@@ -59,6 +61,7 @@ class RecordWalk {
  private:
   void Close();
   void Wait(const RecordOutcome& record);
+  void WaitLinesAlone(std::size_t count);
   // Hands over every waiting record, settled by the terminator, or of the
   // kind given where there is none.
   void Settle(std::optional<std::size_t> terminator, RecordOutcome::Kind unsettled);

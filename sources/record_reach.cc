@@ -12,13 +12,6 @@ namespace {
 constexpr std::size_t kMostLines = record_format::kMostRecordLines;
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-// The first listed line at or after `from`, or kNone.
-template <typename Lines>
-std::size_t FirstAtOrAfter(const Lines& lines, std::size_t from) {
-  const auto found = std::lower_bound(lines.begin(), lines.end(), from);
-  return found == lines.end() ? kNone : *found;
-}
-
 std::size_t RingBitsFor(std::size_t attempt_lines) { return std::bit_ceil(attempt_lines + 2); }
 
 }  // namespace
@@ -85,14 +78,72 @@ std::size_t DrawReach::NextEvent(std::size_t most) const {
   return NextMark(line_, next);
 }
 
-void DrawReach::AddPlainLines(std::size_t count) {
-  while (count > 0) {
-    AddLine(line_kind::kPlain);
-    --count;
-    const std::size_t passed = std::min(count, NextEvent(count) - line_);
-    line_ += passed;
-    count -= passed;
+// LineRuns -------------------------------------------------------------------
+
+void LineRuns::Add(std::size_t first, std::size_t count) {
+  if (count == 0) return;
+  if (!runs_.empty() && runs_.back().first + runs_.back().count == first) {
+    runs_.back().count += count;
+  } else {
+    runs_.push_back({first, count, added_});
   }
+  added_ += count;
+}
+
+std::size_t LineRuns::FirstAtOrAfter(std::size_t line) const {
+  const auto found = std::partition_point(runs_.begin(), runs_.end(),
+                                          [&](const Run& run) { return run.first + run.count <= line; });
+  return found == runs_.end() ? kNone : std::max(line, found->first);
+}
+
+std::size_t LineRuns::WithIndex(std::size_t index) const {
+  const auto found = std::partition_point(runs_.begin(), runs_.end(),
+                                          [&](const Run& run) { return run.index + run.count <= index; });
+  if (found == runs_.end() || index < found->index) return kNone;
+  return found->first + (index - found->index);
+}
+
+void LineRuns::ForgetBefore(std::size_t line) {
+  while (!runs_.empty() && runs_.front().first + runs_.front().count <= line) runs_.pop_front();
+  if (runs_.empty() || runs_.front().first >= line) return;
+  const std::size_t forgotten = line - runs_.front().first;
+  runs_.front().first += forgotten;
+  runs_.front().count -= forgotten;
+  runs_.front().index += forgotten;
+}
+
+// DrawReach, lines in runs ----------------------------------------------------
+
+void DrawReach::AddLines(std::uint8_t kind, std::size_t count) {
+  while (count > 0) {
+    AddLine(kind);
+    --count;
+    const std::size_t quiet = std::min(count, QuietLines(count));
+    PassQuietLines(kind, quiet);
+    count -= quiet;
+  }
+}
+
+// How many lines of `kind`, after one just taken, change nothing but the
+// runs of lines: no attempt starts or reaches its limit there, and no read
+// waits for them. The line taken has settled every read that such a line
+// settles (a separator or terminator) and left a read after an exact "*"
+// while the latest start skips to the lines after them.
+std::size_t DrawReach::QuietLines(std::size_t most) const {
+  if (read_after_star_) return 0;
+  return NextEvent(most) - line_;
+}
+
+void DrawReach::PassQuietLines(std::uint8_t kind, std::size_t count) {
+  if (count == 0) return;
+  if (kind & line_kind::kExactStar) {
+    exact_stars_.Add(line_, count);
+    stars_before_ += count;
+  }
+  if (kind & line_kind::kStartsWithStar) terminators_.Add(line_, count);
+  if (kind & line_kind::kStartsWithDash) separators_.Add(line_, count);
+  if (kind & line_kind::kStarItem) last_star_item_ = line_ + count - 1;
+  line_ += count;
 }
 
 void DrawReach::AddLine(std::uint8_t kind) {
@@ -144,7 +195,7 @@ void DrawReach::DropExpiredReads() {
 }
 
 void DrawReach::TakeSeparator() {
-  separators_.push_back(line_);
+  separators_.Add(line_, 1);
   for (Read read : before_separator_) {
     read.star_item = last_star_item_.has_value() && *last_star_item_ >= read.first;
     before_terminator_.push_back(read);
@@ -153,7 +204,7 @@ void DrawReach::TakeSeparator() {
 }
 
 void DrawReach::TakeTerminator() {
-  terminators_.push_back(line_);
+  terminators_.Add(line_, 1);
   bool rejected = false;
   for (const Read& read : before_terminator_) {
     if (line_ - read.first <= kMostLines && !read.star_item) {
@@ -169,7 +220,7 @@ void DrawReach::TakeTerminator() {
 // An exact "*": the record after it is drawn by the latest start when the
 // number that skips to it is within the count and the line limit.
 void DrawReach::TakeExactStar() {
-  exact_stars_.push_back(line_);
+  exact_stars_.Add(line_, 1);
   const std::size_t skipped = ++stars_before_ - (latest_ ? latest_->stars_before : 0);
   if (latest_ && skipped < numbers_ && line_ <= LastLineOf(latest_->line)) {
     read_after_star_ = Read{line_ + 1, latest_->line, static_cast<std::uint16_t>(skipped + 1)};
@@ -181,23 +232,20 @@ void DrawReach::TakeExactStar() {
 bool DrawReach::LongestAttemptEnds(const Start& start, std::size_t last_line) const {
   std::size_t first = start.line;
   if (numbers_ > 1) {
-    const std::size_t index = start.stars_before + numbers_ - 2 - first_star_index_;
-    if (index >= exact_stars_.size() || exact_stars_[index] > last_line) return false;
-    first = exact_stars_[index] + 1;
+    const std::size_t star = exact_stars_.WithIndex(start.stars_before + numbers_ - 2);
+    if (star == kNone || star > last_line) return false;
+    first = star + 1;
   }
-  const std::size_t separator = FirstAtOrAfter(separators_, first);
+  const std::size_t separator = separators_.FirstAtOrAfter(first);
   if (separator == kNone || separator > last_line) return false;
-  const std::size_t terminator = FirstAtOrAfter(terminators_, separator + 1);
+  const std::size_t terminator = terminators_.FirstAtOrAfter(separator + 1);
   return terminator != kNone && terminator <= last_line;
 }
 
 void DrawReach::ForgetLinesBefore(std::size_t line) {
-  while (!exact_stars_.empty() && exact_stars_.front() < line) {
-    exact_stars_.pop_front();
-    ++first_star_index_;
-  }
-  while (!separators_.empty() && separators_.front() < line) separators_.pop_front();
-  while (!terminators_.empty() && terminators_.front() < line) terminators_.pop_front();
+  exact_stars_.ForgetBefore(line);
+  separators_.ForgetBefore(line);
+  terminators_.ForgetBefore(line);
 }
 
 void DrawReach::Finish() {

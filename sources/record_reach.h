@@ -62,6 +62,29 @@ class ReusedQueue {
   std::size_t head_ = 0;
 };
 
+// Lines of one kind, kept as runs of consecutive lines, so that a long run
+// of them costs one entry. Each line has an index: how many were added
+// before it.
+class LineRuns {
+ public:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  void Add(std::size_t first, std::size_t count);
+  // The first line at or after `line`, or kNone.
+  std::size_t FirstAtOrAfter(std::size_t line) const;
+  // The line with the given index, or kNone when there is none (yet).
+  std::size_t WithIndex(std::size_t index) const;
+  // Forgets the lines before `line`.
+  void ForgetBefore(std::size_t line);
+
+ private:
+  struct Run {
+    std::size_t first, count, index;
+  };
+  std::deque<Run> runs_;
+  std::size_t added_ = 0;
+};
+
 class DrawReach {
  public:
   // An attempt: the line where it starts (from 0) and the number it draws.
@@ -76,7 +99,9 @@ class DrawReach {
   explicit DrawReach(std::uint16_t count, std::size_t attempt_lines = record_format::kAttemptLineLimit);
 
   void AddLine(std::uint8_t kind);
-  void AddPlainLines(std::size_t count);
+  // `count` lines of one kind.
+  void AddLines(std::uint8_t kind, std::size_t count);
+  void AddPlainLines(std::size_t count) { AddLines(line_kind::kPlain, count); }
   // After the last line.
   void Finish();
 
@@ -104,6 +129,8 @@ class DrawReach {
   bool TakeMark(std::size_t line);
   std::size_t NextMark(std::size_t from, std::size_t to) const;
   std::size_t NextEvent(std::size_t most) const;
+  std::size_t QuietLines(std::size_t most) const;
+  void PassQuietLines(std::uint8_t kind, std::size_t count);
   void CheckDueAttempts();
   void StartAttempt();
   void QueueRead(const Read& read);
@@ -122,9 +149,9 @@ class DrawReach {
   std::optional<Read> read_after_star_;
   ReusedQueue<Read> before_separator_, before_terminator_;
   std::deque<Start> starts_;  // attempt starts whose longest attempt is still open
-  // Lines of the kinds that steer an attempt, as far back as an open attempt reaches.
-  std::deque<std::size_t> exact_stars_, separators_, terminators_;
-  std::size_t first_star_index_ = 0;
+  // Lines of the kinds that steer an attempt, as far back as an open attempt
+  // reaches; an exact star's index is the count of those before it.
+  LineRuns exact_stars_, separators_, terminators_;
   std::optional<std::size_t> last_star_item_;
   std::optional<Route> first_shown_;
   bool meets_end_ = false;

@@ -62,7 +62,8 @@ TEST(RecordReach, AnEmptyFileMeetsTheEndAtOnce) {
 // Random files over the lines that steer a draw, with line limits short
 // enough to be met: the one pass agrees with the plain model on whether a
 // record can be shown and whether the end can be met, its route shows a
-// record the model reaches, and passing plain lines at once changes nothing.
+// record the model reaches, and passing plain lines, or any lines of one
+// kind, at once changes nothing.
 TEST(RecordReach, OnePassAgreesWithThePlainModel) {
   const char* alphabet[] = {"Q", "*", "* ", "- A", "x", "*x", "-", " *", "", ""};
   RandomState random{2027};
@@ -70,27 +71,38 @@ TEST(RecordReach, OnePassAgreesWithThePlainModel) {
     const std::size_t limit = trial % 5 == 0 ? record_format::kAttemptLineLimit : 2 + RandomBelow(random, 12);
     const std::uint16_t count = static_cast<std::uint16_t>(1 + RandomBelow(random, 6));
     testing::ReachOracle oracle(72, limit);
-    DrawReach one_by_one(count, limit), in_runs(count, limit);
+    DrawReach one_by_one(count, limit), in_runs(count, limit), alike_together(count, limit);
     std::vector<std::string> lines;
     const int length = RandomBelow(random, 40);
-    std::size_t plain_run = 0;
-    for (int i = 0; i < length; ++i) {
+    std::size_t plain_run = 0, alike = 0;
+    std::uint8_t alike_kind = 0;
+    for (int i = 0; i < length;) {
       const std::string line = alphabet[RandomBelow(random, 10)];
-      lines.push_back(line);
-      oracle.AddLine(line);
-      const std::uint8_t kind = KindOfLine(line, 72);
-      one_by_one.AddLine(kind);
-      if (kind == line_kind::kPlain) {
-        ++plain_run;
-        continue;
+      for (int repeat = 1 + (RandomBelow(random, 3) == 0 ? RandomBelow(random, 30) : 0); repeat > 0; --repeat, ++i) {
+        lines.push_back(line);
+        oracle.AddLine(line);
+        const std::uint8_t kind = KindOfLine(line, 72);
+        one_by_one.AddLine(kind);
+        if (kind != alike_kind) {
+          alike_together.AddLines(alike_kind, alike);
+          alike = 0;
+          alike_kind = kind;
+        }
+        ++alike;
+        if (kind == line_kind::kPlain) {
+          ++plain_run;
+          continue;
+        }
+        in_runs.AddPlainLines(plain_run);
+        plain_run = 0;
+        in_runs.AddLine(kind);
       }
-      in_runs.AddPlainLines(plain_run);
-      plain_run = 0;
-      in_runs.AddLine(kind);
     }
     in_runs.AddPlainLines(plain_run);
+    alike_together.AddLines(alike_kind, alike);
     one_by_one.Finish();
     in_runs.Finish();
+    alike_together.Finish();
     const testing::ReachOracle::Reach expected = oracle.From(count);
     std::string file;
     for (const std::string& line : lines) file += "[" + line + "]";
@@ -99,6 +111,8 @@ TEST(RecordReach, OnePassAgreesWithThePlainModel) {
     ASSERT_EQ(one_by_one.MeetsEnd(), expected.meets_end) << what;
     ASSERT_EQ(in_runs.FirstShown(), one_by_one.FirstShown()) << what;
     ASSERT_EQ(in_runs.MeetsEnd(), one_by_one.MeetsEnd()) << what;
+    ASSERT_EQ(alike_together.FirstShown(), one_by_one.FirstShown()) << what;
+    ASSERT_EQ(alike_together.MeetsEnd(), one_by_one.MeetsEnd()) << what;
     if (expected.shown) {
       ASSERT_TRUE(oracle.Reaches(*one_by_one.FirstShown(), count)) << what;
     }

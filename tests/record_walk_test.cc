@@ -26,7 +26,8 @@ RecordOutcome::Kind KindOf(testing::RecordFileShape::RecordRead::Kind kind) {
 // Random files, some with long runs of records that have no separator of
 // their own: each record the walk hands over reads as the model with every
 // line kept reads it, in order; the middle of a long run comes as one
-// outcome that stands for all of it, each of them of its kind.
+// outcome that stands for all of it, each of them of its kind. Lines of one
+// kind handed over together give the same outcomes.
 TEST(RecordWalk, EachRecordReadsAsTheModelWithEveryLineReadsIt) {
   const char* alphabet[] = {"Q", "*", "* ", "- A", "x", "*x", "-", " *", ""};
   RandomState random{1789};
@@ -38,13 +39,33 @@ TEST(RecordWalk, EachRecordReadsAsTheModelWithEveryLineReadsIt) {
       lines.push_back(long_run && RandomBelow(random, 50) != 0 ? "*" : alphabet[RandomBelow(random, 9)]);
     }
     testing::RecordFileShape model(72);
-    std::vector<RecordOutcome> outcomes;
+    std::vector<RecordOutcome> outcomes, alike_outcomes;
     RecordWalk walk([&](const RecordOutcome& outcome) { outcomes.push_back(outcome); });
+    RecordWalk alike_together([&](const RecordOutcome& outcome) { alike_outcomes.push_back(outcome); });
+    std::uint8_t alike_kind = 0;
+    std::size_t alike = 0;
     for (const std::string& line : lines) {
       model.AddLine(line);
-      walk.AddLine(KindOfLine(line, 72));
+      const std::uint8_t kind = KindOfLine(line, 72);
+      walk.AddLine(kind);
+      if (kind != alike_kind) {
+        alike_together.AddLines(alike_kind, alike);
+        alike_kind = kind, alike = 0;
+      }
+      ++alike;
     }
     walk.Finish();
+    alike_together.AddLines(alike_kind, alike);
+    alike_together.Finish();
+    ASSERT_EQ(alike_outcomes.size(), outcomes.size()) << trial;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+      const RecordOutcome &one = outcomes[i], &other = alike_outcomes[i];
+      ASSERT_TRUE(one.number == other.number && one.start == other.start && one.end == other.end &&
+                  one.kind == other.kind && one.separator == other.separator && one.terminator == other.terminator &&
+                  one.lines == other.lines && one.records == other.records)
+          << trial << " outcome " << i;
+    }
+    ASSERT_EQ(alike_together.TailStart(), walk.TailStart());
     const std::vector<std::size_t>& ends = model.ExactStars();
     ASSERT_EQ(walk.Records(), ends.size());
     std::size_t number = 0;
