@@ -181,12 +181,32 @@ class PassedBytes {
 // How ReadLines may pass lines without reading them whole: lines that do
 // not begin with a byte of `read_whole`, while `wanted` says so; `passed`
 // gets the number of the first and how many.
+// And a line read whole that `may_repeat` allows is followed, in one step,
+// by the same line again and again; `repeated` gets them.
 struct LinePassing {
   FirstBytes read_whole;
   std::function<bool()> wanted;
   std::function<void(std::size_t first, std::size_t count, const PassedBytes& bytes)> passed;
   std::size_t longest_kept = TextFile::kLongestLine;
+  std::function<bool(const Text& line)> may_repeat = [](const Text&) { return false; };
+  std::function<void(std::size_t first, std::size_t count, const Text& line)> repeated = [](std::size_t, std::size_t,
+                                                                                           const Text&) {};
 };
+
+// The same line again, `count` times from line `first`: its line ends and the
+// LFs inside it count again; the rest was noted with the first.
+void NoteRepeats(std::size_t first, std::size_t count, const Text& line, LineEnd end, ByteFacts& facts) {
+  (end == LineEnd::kCarriageReturnLineFeed ? facts.cr_lf : facts.lone_cr) += count;
+  const auto line_feeds = static_cast<std::size_t>(std::count(line.View().begin(), line.View().end(), '\n'));
+  NoteLineFeeds(first, line_feeds * count, facts);
+}
+
+std::size_t SkipRepeats(TextFile& file, const Text& line, const LineShape& shape) {
+  if (shape.length != line.Length()) return 0;  // cut: the bytes to compare are not all there
+  if (shape.end == LineEnd::kCarriageReturnLineFeed) return file.SkipRepeats(std::string(line.View()) + "\r\n");
+  if (shape.end == LineEnd::kCarriageReturn) return file.SkipRepeats(std::string(line.View()) + "\r");
+  return 0;
+}
 
 // Why a file cannot be read, in plain words, where the machine cannot say.
 std::string_view PlainReason(int error) {
@@ -242,6 +262,13 @@ bool ReadLines(Machine& machine, std::string_view name, FileReport& report, Byte
       detector.EndLine();
       NoteLine(number, shape, line_feeds, facts);
       take(number, line);
+      if (passing.wanted() && passing.may_repeat(line)) {
+        const std::size_t count = SkipRepeats(file, line, shape);
+        if (count == 0) continue;
+        NoteRepeats(number + 1, count, line, shape.end, facts);
+        passing.repeated(number + 1, count, line);
+        number += count;
+      }
     }
     facts.bytes_after_ctrl_z = file.CountBytesAfterEnd();
     // A Ctrl-Z at the start of a line ends the file before that line is read.
@@ -407,6 +434,21 @@ bool CheckRecordFile(Machine& machine, std::string_view name, const VariantProfi
                         plain_lines += count;
                       },
                       profile.ItemLineLimit};
+  passing.may_repeat = [&](const Text& line) { return line.Length() <= profile.ItemLineLimit; };
+  passing.repeated = [&](std::size_t, std::size_t count, const Text& line) {
+    const std::uint8_t kind = KindOfLine(line, profile.ItemLineLimit);
+    if (kind == line_kind::kPlain) {
+      plain_lines += count;
+      return;
+    }
+    pass_plain_lines();
+    if (follow_draws()) {
+      first_draws.AddLines(kind, count);
+      after_end.AddLines(kind, count);
+    }
+    walk.AddLines(kind, count);
+    if (kind & line_kind::kExactStar) long_lines.lines.clear();
+  };
   const bool read = ReadLines(machine, name, report, facts, passing, [&](std::size_t number, const Text& line) {
     if (line.Length() > profile.ItemLineLimit) long_lines.Note(number - 1, line.Length());
     const std::uint8_t kind = KindOfLine(line, profile.ItemLineLimit);
@@ -540,16 +582,19 @@ bool CheckDatedFile(Machine& machine, std::string_view name, const VariantProfil
   // are only counted, and passed unread.
   FirstBytes dated_lines;
   dated_lines.digits = true;
-  const LinePassing passing{dated_lines,
-                            [&] {
-                              if (every_line_whole) return false;
-                              const auto tally = report.tallies.find("not-a-date");
-                              return tally != report.tallies.end() && tally->second.kept == FileReport::kKeptOfAKind;
-                            },
-                            [&](std::size_t first, std::size_t count, const PassedBytes&) {
-                              lines = first + count - 1;
-                              Add(report, lines, Severity::kError, "not-a-date", "", count);
-                            }};
+  const auto count_without_date = [&](std::size_t first, std::size_t count) {
+    lines = first + count - 1;
+    Add(report, lines, Severity::kError, "not-a-date", "", count);
+  };
+  LinePassing passing{dated_lines,
+                      [&] {
+                        if (every_line_whole) return false;
+                        const auto tally = report.tallies.find("not-a-date");
+                        return tally != report.tallies.end() && tally->second.kept == FileReport::kKeptOfAKind;
+                      },
+                      [&](std::size_t first, std::size_t count, const PassedBytes&) { count_without_date(first, count); }};
+  passing.may_repeat = [](const Text& line) { return DateOf(line) == 0; };
+  passing.repeated = [&](std::size_t first, std::size_t count, const Text&) { count_without_date(first, count); };
   const bool read = ReadLines(machine, name, report, facts, passing, [&](std::size_t number, const Text& line) {
     lines = number;
     CheckDatedLine(number, line, profile.ItemLineLimit, days, report);

@@ -258,9 +258,9 @@ TEST(Check, TheReportKeepsAHundredOfAKindAndCountsTheRest) {
   EXPECT_NE(text.find("FILE: 251 errors, 0 warnings, 0 notes"), std::string::npos);
 }
 
-// Lines passed through the blocks unread leave the report as it is when
-// every line is read whole: random files of every kind of line, line end and
-// byte, read in pieces of any size.
+// Lines passed through the blocks unread, or as repeats of the line before,
+// leave the report as it is when every line is read whole: random files of
+// every kind of line, line end and byte, read in pieces of any size.
 TEST(Check, PassingLinesUnreadChangesNothingInTheReport) {
   const std::string long_line(300, 'L');
   const std::string pieces[] = {"Q",    "*",  "- A", "\r\n", "\r", "\n", "\xC3\xA9", "\x82", "\xEF\xBB\xBF",
@@ -268,7 +268,15 @@ TEST(Check, PassingLinesUnreadChangesNothingInTheReport) {
   RandomState random{31};
   for (int trial = 0; trial < 1500; ++trial) {
     std::string bytes;
-    for (int i = RandomBelow(random, 200); i > 0; --i) bytes += pieces[RandomBelow(random, 18)];
+    for (int i = RandomBelow(random, 200); i > 0; --i) {
+      const std::string& piece = pieces[RandomBelow(random, 18)];
+      if (RandomBelow(random, 8) != 0) {
+        bytes += piece;
+        continue;
+      }
+      const std::string line = piece + (RandomBelow(random, 2) ? "\r\n" : "\r");
+      for (int repeat = RandomBelow(random, 300); repeat > 0; --repeat) bytes += line;
+    }
     if (trial % 7 == 0) {
       for (int i = 0; i < 150; ++i) bytes += "no date\r\n";
     }

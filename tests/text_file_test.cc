@@ -138,6 +138,64 @@ TEST(TextFile, SkippingLinesPassesWhatReadingThemWould) {
   }
 }
 
+// Passing repeats of a line against reading on line by line: lines of a
+// few kinds, many of them repeated, CR LF and CR ends, reads cut anywhere.
+TEST(TextFile, SkippingRepeatsPassesExactlyTheSameLines) {
+  RandomState random{1453};
+  const std::string lines[] = {"*", "- A", "", "\nx", "ab", std::string(40, 'w'), "*"};
+  const std::string ends[] = {"\r\n", "\r", "\r\n", "\r\n"};
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::string bytes;
+    for (int i = RandomBelow(random, 12); i > 0; --i) {
+      const std::string line = lines[RandomBelow(random, 7)] + ends[RandomBelow(random, 4)];
+      for (int repeat = 1 + RandomBelow(random, 300); repeat > 0; --repeat) bytes += line;
+    }
+    if (RandomBelow(random, 3) == 0) bytes += "tail";
+    struct Read {
+      std::string text;
+      LineEnd end;
+    };
+    std::vector<Read> reference;
+    {
+      MemoryMachine machine;
+      machine.AddFile("F.TXT", bytes);
+      Console console(machine);
+      TextFile file(console);
+      file.Open("F.TXT");
+      Text line;
+      LineShape shape;
+      while (!file.AtEnd()) {
+        file.ReadLine(line, shape, [](std::string_view) {});
+        reference.push_back({std::string(line.View()), shape.end});
+      }
+    }
+    MemoryMachine machine;
+    machine.SetReadChunk(1 + RandomBelow(random, 5000));
+    machine.AddFile("F.TXT", bytes);
+    Console console(machine);
+    TextFile file(console);
+    file.Open("F.TXT");
+    std::size_t next = 0;
+    Text line;
+    LineShape shape;
+    while (!file.AtEnd()) {
+      file.ReadLine(line, shape, [](std::string_view) {});
+      ASSERT_EQ(std::string(line.View()), reference[next].text) << trial;
+      ++next;
+      if (shape.end != LineEnd::kCarriageReturnLineFeed && shape.end != LineEnd::kCarriageReturn) continue;
+      const std::string pattern = std::string(line.View()) + (shape.end == LineEnd::kCarriageReturn ? "\r" : "\r\n");
+      std::size_t expected = 0;
+      while (next + expected < reference.size() && reference[next + expected].text == reference[next - 1].text &&
+             reference[next + expected].end == shape.end) {
+        ++expected;
+      }
+      ASSERT_EQ(file.SkipRepeats(pattern), expected) << trial << " after line " << next;
+      next += expected;
+    }
+    ASSERT_EQ(next, reference.size()) << trial;
+  }
+}
+
 // The fast search against a plain one, on random bytes of few kinds, every
 // alignment and length, so matches and stops fall across its 16-byte steps.
 TEST(FindNeedleOrStop, FindsWhatAPlainSearchFinds) {

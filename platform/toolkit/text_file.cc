@@ -105,6 +105,34 @@ std::size_t TextFile::SkipLines(std::size_t most, FirstBytes stops, const RawByt
   return skipped;
 }
 
+std::size_t TextFile::SkipRepeats(std::string_view line) {
+  const bool lone_cr = !line.empty() && line.back() == '\r';
+  // After a lone CR, a LF would make the line end CR LF: such a line can repeat
+  // only when the next does not begin with LF.
+  if (line.empty() || (lone_cr && line.front() == '\n')) return 0;
+  std::string repeated;
+  while (repeated.size() < 4096) repeated += line;
+  std::size_t count = 0;
+  for (;;) {
+    const std::size_t wanted = line.size() + (lone_cr ? 1 : 0);
+    while (!ended_ && length_ - position_ < wanted && Refill(length_ - position_)) {
+    }
+    const std::size_t available = length_ - position_ - (lone_cr && !ended_ && length_ - position_ > line.size() ? 1 : 0);
+    const std::size_t whole = std::min(available, repeated.size()) / line.size();
+    if (whole == 0) return count;
+    const char* at = block_.data() + position_;
+    std::size_t same = whole;
+    if (std::memcmp(at, repeated.data(), whole * line.size()) != 0) {
+      same = 0;
+      while (std::memcmp(at + same * line.size(), line.data(), line.size()) == 0) ++same;
+    }
+    if (lone_cr && same > 0 && position_ + same * line.size() < length_ && at[same * line.size()] == '\n') --same;
+    count += same;
+    position_ += same * line.size();
+    if (same < whole) return count;
+  }
+}
+
 bool TextFile::AtEnd() {
   if (!Fill()) return true;
   if (block_[position_] == kEndOfFileByte) ended_ = true;
