@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "core/profile.h"
 #include "run/run_sequence.h"
@@ -157,6 +159,51 @@ TEST(BadInput, EachFileHasItsDocumentedOutcome) {
     EXPECT_EQ(run.screen->CursorRow(), 21) << c.name;
   }
   for (int writer : stalled_writers) close(writer);
+}
+
+// A record file changed while the program draws from it: emptied in place,
+// replaced by an empty file, deleted or replaced by a FIFO, at any moment.
+// The run ends at once with a documented status and the terminal back.
+TEST(BadInput, AFileChangedDuringTheDrawEndsTheRunWithItsStatus) {
+  std::string long_records;
+  for (int record = 0; record < 1000; ++record) long_records += "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n- too long\r\n*\r\n";
+  long_records += "Short\r\n- shown\r\n*\r\n";
+  const std::function<void(const std::string&)> changes[] = {
+      [](const std::string& file) { ASSERT_EQ(truncate(file.c_str(), 0), 0); },
+      [](const std::string& file) {
+        Write(file + ".new", "");
+        rename((file + ".new").c_str(), file.c_str());
+      },
+      [](const std::string& file) { unlink(file.c_str()); },
+      [](const std::string& file) {
+        unlink(file.c_str());
+        mkfifo(file.c_str(), 0644);
+      },
+  };
+  for (const auto& change : changes) {
+    for (int delay_ms : {0, 30, 120, 250}) {
+      PtyOptions options;
+      options.directory = NewDirectory();
+      const std::string file = options.directory + "/QUOTES.TXT";
+      Write(file, long_records);
+      options.stdout_to_pipe = true;
+      options.timeout_milliseconds = 10000;
+      std::thread changer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        change(file);
+      });
+      const PtyResult run = RunInPty(ProgramPath("greetpad-quote"), options);
+      changer.join();
+      const std::string what = "delay " + std::to_string(delay_ms) + ": " + run.standard_output;
+      EXPECT_FALSE(run.timed_out) << what;
+      EXPECT_TRUE(run.exited) << what;
+      const int status = run.exit_status;
+      EXPECT_TRUE(status == 0 || status == 2 || status == 5 || status == 98 || status == 99) << status << " " << what;
+      EXPECT_TRUE(SameModes(run.modes_before, run.modes_after)) << what;
+      EXPECT_TRUE(run.screen->CursorVisible()) << what;
+      EXPECT_EQ(run.screen->CursorRow(), 21) << what;
+    }
+  }
 }
 
 // Every byte that can stand inside a line (all but CR, which ends it, and
