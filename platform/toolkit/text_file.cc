@@ -110,10 +110,13 @@ std::size_t TextFile::SkipRepeats(std::string_view line) {
   // After a lone CR, a LF would make the line end CR LF: such a line can repeat
   // only when the next does not begin with LF.
   if (line.empty() || (lone_cr && line.front() == '\n')) return 0;
-  std::string repeated;
-  while (repeated.size() < 4096) repeated += line;
+  // One line at a time first; a run that goes on is compared in kilobytes.
+  std::string repeated(line);
   std::size_t count = 0;
   for (;;) {
+    if (count == 8) {
+      while (repeated.size() < 4096) repeated += line;
+    }
     const std::size_t wanted = line.size() + (lone_cr ? 1 : 0);
     while (!ended_ && length_ - position_ < wanted && Refill(length_ - position_)) {
     }
