@@ -1,7 +1,7 @@
 // Every program and greetpad-check on data files of the shapes that cost a
 // reader most, beside `wc -l` on the same file: wall time, peak memory and
-// exit status of a run without a terminal, against the same run on a small
-// file.
+// exit status of a run without a terminal (the median of three), against
+// the same run on a small file.
 //
 //   greetpad_shapes_bench [MEGABYTES]
 #include <sys/resource.h>
@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +78,7 @@ struct Measured {
   int status;
 };
 
-Measured RunIn(const std::string& directory, const std::string& program, const std::vector<std::string>& arguments) {
+Measured RunOnce(const std::string& directory, const std::string& program, const std::vector<std::string>& arguments) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
@@ -96,6 +97,16 @@ Measured RunIn(const std::string& directory, const std::string& program, const s
   wait4(child, &status, 0, &usage);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return {seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+// The median time of three runs, the largest peak.
+Measured RunIn(const std::string& directory, const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<Measured> runs;
+  for (int run = 0; run < 3; ++run) runs.push_back(RunOnce(directory, program, arguments));
+  std::sort(runs.begin(), runs.end(), [](const Measured& a, const Measured& b) { return a.seconds < b.seconds; });
+  Measured median = runs[1];
+  for (const Measured& run : runs) median.peak_kilobytes = std::max(median.peak_kilobytes, run.peak_kilobytes);
+  return median;
 }
 
 // Every program that reads a file, by its file's name, and the checker.

@@ -203,9 +203,7 @@ void NoteRepeats(std::size_t first, std::size_t count, const Text& line, LineEnd
 
 std::size_t SkipRepeats(TextFile& file, const Text& line, const LineShape& shape) {
   if (shape.length != line.Length()) return 0;  // cut: the bytes to compare are not all there
-  if (shape.end == LineEnd::kCarriageReturnLineFeed) return file.SkipRepeats(std::string(line.View()) + "\r\n");
-  if (shape.end == LineEnd::kCarriageReturn) return file.SkipRepeats(std::string(line.View()) + "\r");
-  return 0;
+  return file.SkipRepeats(line.View(), shape.end);
 }
 
 // Why a file cannot be read, in plain words, where the machine cannot say.
@@ -580,8 +578,7 @@ bool CheckDatedFile(Machine& machine, std::string_view name, const VariantProfil
   std::size_t lines = 0;
   // Once the report holds all it keeps of lines without a date, such lines
   // are only counted, and passed unread.
-  FirstBytes dated_lines;
-  dated_lines.digits = true;
+  const FirstBytes dated_lines{'0', '1', false};  // a month is 01 to 12
   const auto count_without_date = [&](std::size_t first, std::size_t count) {
     lines = first + count - 1;
     Add(report, lines, Severity::kError, "not-a-date", "", count);

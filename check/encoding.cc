@@ -1,5 +1,6 @@
 #include "check/encoding.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/cp437.h"
@@ -31,7 +32,17 @@ void Utf8Detector::StartLine(std::size_t line, std::size_t column) {
 
 void Utf8Detector::Take(std::string_view bytes) {
   if (invalid_) return;  // not UTF-8: nothing more to learn
-  for (const char c : bytes) TakeByte(static_cast<unsigned char>(c));
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (pending_.empty()) {  // a run of ASCII only moves the column
+      const std::size_t ascii = std::find_if(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(),
+                                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) -
+                                bytes.begin();
+      column_ += ascii - at;
+      at = ascii;
+      if (at == bytes.size()) break;
+    }
+    TakeByte(static_cast<unsigned char>(bytes[at++]));
+  }
 }
 
 void Utf8Detector::TakeByte(unsigned char byte) {

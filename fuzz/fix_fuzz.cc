@@ -3,14 +3,20 @@
 // detection in pieces differs from the detection of the whole, the fix in
 // pieces differs from the fix of the whole, the fixed bytes grow beyond
 // twice the file's, a line end is left other than CR LF, the lines differ in
-// number from the file's, or a fixed file that is not UTF-8 would be fixed
-// again.
+// number from the file's, a fixed file that is not UTF-8 would be fixed
+// again, or the programs' reader reads from the fixed file other lines than
+// the file's own, each character in code page 437.
 #include <cstdlib>
 #include <string>
+
+#include <vector>
 
 #include "check/encoding.h"
 #include "check/fix.h"
 #include "fuzz/fuzz_input.h"
+#include "platform/cp437.h"
+#include "platform/memory/memory_machine.h"
+#include "platform/toolkit/text_file.h"
 
 namespace {
 
@@ -32,6 +38,58 @@ bool OnlyCrLfEnds(const std::string& bytes) {
     if (bytes[at] == '\n' && (at == 0 || bytes[at - 1] != '\r')) return false;
   }
   return true;
+}
+
+// The file's lines as the fix splits them, each character as code page 437.
+std::vector<std::string> IntendedLines(const std::string& bytes, bool utf8) {
+  std::vector<std::string> lines(1);
+  std::size_t at = utf8 && bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  while (at < bytes.size()) {
+    const char c = bytes[at];
+    if (c == '\r' || c == '\n') {
+      at += c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
+      lines.emplace_back();
+    } else if (!utf8 || static_cast<unsigned char>(c) < 0x80) {
+      lines.back() += c;
+      ++at;
+    } else {
+      const Utf8Character character = DecodeUtf8(std::string_view(bytes).substr(at));
+      lines.back() += static_cast<char>(Cp437ByteOf(character.code));
+      at += character.length;
+    }
+  }
+  if (lines.back().empty()) lines.pop_back();  // the last line end begins no line
+  return lines;
+}
+
+// What the programs' reader makes of those lines: up to a Ctrl-Z, each cut
+// to its longest line.
+std::vector<std::string> AsRead(const std::vector<std::string>& lines) {
+  std::vector<std::string> read;
+  for (const std::string& line : lines) {
+    const std::size_t end = line.find('\x1A');
+    if (end == std::string::npos) {
+      read.push_back(line.substr(0, TextFile::kLongestLine));
+      continue;
+    }
+    if (end > 0) read.push_back(line.substr(0, std::min(end, TextFile::kLongestLine)));
+    break;
+  }
+  return read;
+}
+
+std::vector<std::string> ReadBack(const std::string& bytes) {
+  MemoryMachine machine;
+  machine.AddFile("F", bytes);
+  Console console(machine);
+  TextFile file(console);
+  file.Open("F");
+  std::vector<std::string> lines;
+  for (Text line; !file.AtEnd();) {
+    file.ReadLine(line);
+    lines.emplace_back(line.View());
+  }
+  return lines;
 }
 
 }  // namespace
@@ -59,5 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (whole.bytes.size() > 2 * bytes.size()) std::abort();
   if (!OnlyCrLfEnds(whole.bytes) || LineEnds(whole.bytes) != LineEnds(bytes)) std::abort();
   if (!LooksLikeUtf8(whole.bytes) && FixDataFile(whole.bytes).changed) std::abort();
+  if (whole.unmappable.empty() && ReadBack(whole.bytes) != AsRead(IntendedLines(bytes, utf8))) std::abort();
   return 0;
 }

@@ -99,7 +99,6 @@ bool StartsWithStop(const std::string& line, FirstBytes stops) {
   if (line.empty()) return false;  // its first byte is the CR that ends it
   const char first = line.front();
   if (first != '\0' && (first == stops.first || first == stops.second)) return true;
-  if (stops.digits && first >= '0' && first <= '9') return true;
   return stops.blanks_and_controls && static_cast<unsigned char>(first) <= ' ';
 }
 
@@ -109,8 +108,7 @@ bool StartsWithStop(const std::string& line, FirstBytes stops) {
 TEST(TextFile, SkippingLinesPassesWhatReadingThemWould) {
   RandomState random{1917};
   const char alphabet[] = {'\r', '\n', '*', '-', ' ', 'x', '\t', '\x1A', '7', '\r'};
-  const FirstBytes choices[] = {{'*', '\0', false, false}, {'-', '\0', false, false}, {'*', '-', true, false},
-                                {'\0', '\0', false, true}, {}};
+  const FirstBytes choices[] = {{'*', '\0', false}, {'-', '\0', false}, {'*', '-', true}, {'7', '0', false}, {}};
   for (int trial = 0; trial < 4000; ++trial) {
     std::string bytes(RandomBelow(random, 120), ' ');
     for (char& c : bytes) c = alphabet[RandomBelow(random, trial % 3 == 0 ? 7 : 10)];
@@ -183,13 +181,12 @@ TEST(TextFile, SkippingRepeatsPassesExactlyTheSameLines) {
       ASSERT_EQ(std::string(line.View()), reference[next].text) << trial;
       ++next;
       if (shape.end != LineEnd::kCarriageReturnLineFeed && shape.end != LineEnd::kCarriageReturn) continue;
-      const std::string pattern = std::string(line.View()) + (shape.end == LineEnd::kCarriageReturn ? "\r" : "\r\n");
       std::size_t expected = 0;
       while (next + expected < reference.size() && reference[next + expected].text == reference[next - 1].text &&
              reference[next + expected].end == shape.end) {
         ++expected;
       }
-      ASSERT_EQ(file.SkipRepeats(pattern), expected) << trial << " after line " << next;
+      ASSERT_EQ(file.SkipRepeats(line.View(), shape.end), expected) << trial << " after line " << next;
       next += expected;
     }
     ASSERT_EQ(next, reference.size()) << trial;

@@ -25,7 +25,6 @@ constexpr char kEndOfFileByte = '\x1A';
 
 bool IsStop(char byte, FirstBytes stops) {
   if (byte != '\0' && (byte == stops.first || byte == stops.second)) return true;
-  if (stops.digits && byte >= '0' && byte <= '9') return true;
   return stops.blanks_and_controls && static_cast<unsigned char>(byte) <= ' ' && byte != '\r';
 }
 
@@ -66,10 +65,6 @@ WalkMasks MasksAt(const char* at, FirstBytes stops) {
   if (stops.blanks_and_controls) {
     const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(here, _mm_set1_epi8(' ')), here);
     chosen = _mm_or_si128(chosen, _mm_andnot_si128(is_cr, low));
-  }
-  if (stops.digits) {
-    const __m128i from_zero = _mm_sub_epi8(here, _mm_set1_epi8('0'));
-    chosen = _mm_or_si128(chosen, _mm_cmpeq_epi8(_mm_min_epu8(from_zero, _mm_set1_epi8(9)), from_zero));
   }
   const __m128i line_start = _mm_or_si128(after_cr, after_cr_lf);
   const __m128i stop = _mm_or_si128(_mm_and_si128(line_start, chosen), _mm_cmpeq_epi8(here, _mm_set1_epi8(kEndOfFileByte)));

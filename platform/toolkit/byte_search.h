@@ -17,13 +17,11 @@ const char* FindNeedleOrStop(const char* begin, const char* end, std::string_vie
 namespace greetpad {
 
 // The bytes that make a line worth reading whole, by its first byte: up to
-// two given bytes and, where asked, every blank and control character but
-// CR, and the decimal digits.
+// two given bytes and, where asked, every blank and control character but CR.
 struct FirstBytes {
   char first = '\0';
   char second = '\0';
   bool blanks_and_controls = false;
-  bool digits = false;
 };
 
 // Where a walk over whole lines stopped, and how many line ends it passed.

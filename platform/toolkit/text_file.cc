@@ -105,11 +105,17 @@ std::size_t TextFile::SkipLines(std::size_t most, FirstBytes stops, const RawByt
   return skipped;
 }
 
-std::size_t TextFile::SkipRepeats(std::string_view line) {
-  const bool lone_cr = !line.empty() && line.back() == '\r';
+std::size_t TextFile::SkipRepeats(std::string_view text, LineEnd end) {
+  if (end != LineEnd::kCarriageReturnLineFeed && end != LineEnd::kCarriageReturn) return 0;
+  const bool lone_cr = end == LineEnd::kCarriageReturn;
   // After a lone CR, a LF would make the line end CR LF: such a line can repeat
   // only when the next does not begin with LF.
-  if (line.empty() || (lone_cr && line.front() == '\n')) return 0;
+  if (lone_cr && !text.empty() && text.front() == '\n') return 0;
+  // Most lines are not repeated: that is told before anything is built.
+  if (position_ + text.size() < length_ && std::memcmp(block_.data() + position_, text.data(), text.size()) != 0) {
+    return 0;
+  }
+  const std::string line = std::string(text) + (lone_cr ? "\r" : "\r\n");
   // One line at a time first; a run that goes on is compared in kilobytes.
   std::string repeated(line);
   std::size_t count = 0;

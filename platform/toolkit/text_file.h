@@ -56,10 +56,10 @@ class TextFile {
   // read past. The search runs through the blocks rather than line by line.
   // `raw` (if any) gets every byte passed, line ends included.
   std::size_t SkipLines(std::size_t most, FirstBytes stops, const RawBytes* raw = nullptr);
-  // Reads past the lines that follow while each is exactly `line`: its bytes
-  // and its line end, CR LF or CR (at most 255 bytes before it); returns how
-  // many. Long runs of one line are compared a few kilobytes at a time.
-  std::size_t SkipRepeats(std::string_view line);
+  // Reads past the lines that follow while each is exactly `text` (at most
+  // 255 bytes) with the line end `end` (CR LF or CR); returns how many. Long
+  // runs of one line are compared a few kilobytes at a time.
+  std::size_t SkipRepeats(std::string_view text, LineEnd end);
   // After a Ctrl-Z ended the file: reads on to the physical end and counts
   // the bytes that were never read as lines.
   std::size_t CountBytesAfterEnd();
