@@ -144,7 +144,7 @@ class PassedBytes {
     const unsigned after_cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at - 1), cr)));
     const unsigned before_lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + 1), lf)));
     if (high != 0 || (feeds & ~after_cr) != 0) return false;
-    const auto count = [](unsigned bits) { return static_cast<std::size_t>(__builtin_popcount(bits)); };
+    const auto count = [](unsigned bits) { return static_cast<std::size_t>(CountBits(bits)); };
     if (ends == 0) {
       length_ += 16 - count(feeds);
     } else {

@@ -89,12 +89,15 @@ void Keep(Store& lines, std::uint16_t number, const Text& line) {
   if (number <= DailyText::kLines) lines[number] = line;
 }
 
-// Item lines past the stores are passed unread up to the separator: such a
-// record has too many lines to be shown.
+// A record that has more lines than are shown is rejected whatever they
+// hold: its further lines are passed unread up to the one that ends the loop.
+bool TooManyLines(int lines) { return lines > record_format::kMostRecordLines; }
+
 bool ReadItemLines(Draw& d, Attempt& ending) {
   d.text.QLINENO = 0;
   do {
-    if (d.text.QLINENO >= DailyText::kLines) d.text.QLINENO += PassLinesNotStartingWith(d, '-');
+    // Six item lines and a separator to come are more than are shown.
+    if (TooManyLines(d.text.QLINENO + 1)) d.text.QLINENO += PassLinesNotStartingWith(d, '-');
     if (!ReadAttemptLine(d, ending)) return false;
     CutAndMeasure(d.run.LINE, d.profile.ItemLineLimit, d.text);
     Keep(d.text.QUOTELINES, ++d.text.QLINENO, d.run.LINE);
@@ -109,7 +112,7 @@ bool ReadAuthorLines(Draw& d, Attempt& ending) {
   d.text.ALINENO = 1;
   d.text.AUTHORLINES[1] = d.run.LINE;
   do {
-    if (d.text.ALINENO >= DailyText::kLines) d.text.ALINENO += PassLinesNotStartingWith(d, '*');
+    if (TooManyLines(d.text.QLINENO + d.text.ALINENO)) d.text.ALINENO += PassLinesNotStartingWith(d, '*');
     if (!ReadAttemptLine(d, ending)) return false;
     Keep(d.text.AUTHORLINES, ++d.text.ALINENO, d.run.LINE);
     if (!CountAttemptLine(d, ending)) return false;

@@ -83,7 +83,7 @@ LineWalk WalkLines(const char* begin, const char* end, const char before[2], std
   const char* at = begin + head;
   for (; end - at >= 16; at += 16) {
     const WalkMasks masks = MasksAt(at, stops);
-    const auto ends = static_cast<std::size_t>(__builtin_popcount(masks.carriage_returns));
+    const auto ends = static_cast<std::size_t>(CountBits(masks.carriage_returns));
     if (masks.stops == 0 && walk.lines + ends < most) {
       walk.lines += ends;
       continue;

@@ -3,7 +3,9 @@
 // runs through every block of the file with it, so it is written for speed.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace greetpad {
@@ -15,6 +17,18 @@ const char* FindNeedleOrStop(const char* begin, const char* end, std::string_vie
 }  // namespace greetpad
 
 namespace greetpad {
+
+// The number of bits set in a mask of sixteen bytes, by table: the target
+// has no population count instruction to rely on, and the compiler turns
+// the usual bit tricks into a library call that costs more than this.
+inline int CountBits(unsigned sixteen_bits) {
+  static constexpr auto kBitsOfByte = [] {
+    std::array<std::uint8_t, 256> bits{};
+    for (int byte = 1; byte < 256; ++byte) bits[byte] = static_cast<std::uint8_t>((byte & 1) + bits[byte >> 1]);
+    return bits;
+  }();
+  return kBitsOfByte[sixteen_bits & 0xFF] + kBitsOfByte[(sixteen_bits >> 8) & 0xFF];
+}
 
 // The bytes that make a line worth reading whole, by its first byte: up to
 // two given bytes and, where asked, every blank and control character but CR.
