@@ -171,11 +171,11 @@ std::string NoRecordReason(const DrawReach& reach, const FileFacts& facts) {
   return "every record a draw can reach has more than six lines or an item line \"*\"";
 }
 
-void TakeLine(const Text& line, std::size_t item_line_limit, DrawReach& reach, FileFacts& facts) {
+void TakeLines(const Text& line, std::size_t count, std::size_t item_line_limit, DrawReach& reach, FileFacts& facts) {
   const std::uint8_t kind = KindOfLine(line, item_line_limit);
   if (kind & line_kind::kStartsWithDash) facts.separator = true;
   if (kind & line_kind::kStartsWithStar) facts.record_end = true;
-  reach.AddLine(kind);
+  reach.AddLines(kind, count);
 }
 
 // Reads the open file from its beginning until a record can be shown, or to
@@ -186,8 +186,10 @@ FileFacts FollowDraws(TextFile& file, std::size_t item_line_limit, DrawReach& re
   if (!file.AtEnd()) {
     file.ReadLine(line);
     facts.line_feed_in_first_line = line.View().find('\n') != std::string_view::npos;
-    TakeLine(line, item_line_limit, reach, facts);
+    TakeLines(line, 1, item_line_limit, reach, facts);
   }
+  LineShape shape;
+  const TextFile::RawBytes unused = [](std::string_view) {};
   for (std::size_t read_whole = 1; !reach.FirstShown() && !file.AtEnd(); ++read_whole) {
     reach.AddPlainLines(file.SkipLines(static_cast<std::size_t>(-1), line_kind::kNotPlainFirstBytes));
     if (file.AtEnd()) break;
@@ -195,8 +197,10 @@ FileFacts FollowDraws(TextFile& file, std::size_t item_line_limit, DrawReach& re
       facts.cut_short = true;
       return facts;
     }
-    file.ReadLine(line);
-    TakeLine(line, item_line_limit, reach, facts);
+    file.ReadLine(line, shape, unused);
+    // The same line again and again is taken as a run.
+    const std::size_t repeats = shape.length == line.Length() ? file.SkipRepeats(line.View(), shape.end) : 0;
+    TakeLines(line, 1 + repeats, item_line_limit, reach, facts);
   }
   reach.Finish();
   return facts;
