@@ -1,0 +1,217 @@
+#include "check/line_reading.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/toolkit/console.h"
+
+namespace greetpad {
+namespace {
+
+void NoteLength(std::size_t number, std::size_t length, ByteFacts& facts) {
+  if (length <= TextFile::kLongestLine) return;
+  if (facts.long_lines.size() < FileReport::kKeptOfAKind) {
+    facts.long_lines.push_back({number, length});
+  } else {
+    ++facts.more_long_lines;
+    facts.last_long_line = {number, length};
+  }
+}
+
+void NoteLineFeeds(std::size_t number, std::size_t line_feeds, ByteFacts& facts) {
+  if (line_feeds > 0 && facts.lone_lf == 0) facts.first_lone_lf_line = number;
+  facts.lone_lf += line_feeds;
+}
+
+void NoteLine(std::size_t number, const LineShape& shape, std::size_t line_feeds, ByteFacts& facts) {
+  if (shape.end == LineEnd::kCarriageReturnLineFeed) ++facts.cr_lf;
+  if (shape.end == LineEnd::kCarriageReturn) ++facts.lone_cr;
+  if (shape.end == LineEnd::kCtrlZ) facts.ctrl_z_line = number;
+  NoteLineFeeds(number, line_feeds, facts);
+  NoteLength(number, shape.length, facts);
+}
+
+// The same line again, `count` times from line `first`: its line ends and the
+// LFs inside it count again; the rest was noted with the first.
+void NoteRepeats(std::size_t first, std::size_t count, const Text& line, LineEnd end, ByteFacts& facts) {
+  (end == LineEnd::kCarriageReturnLineFeed ? facts.cr_lf : facts.lone_cr) += count;
+  const auto line_feeds = static_cast<std::size_t>(std::count(line.View().begin(), line.View().end(), '\n'));
+  NoteLineFeeds(first, line_feeds * count, facts);
+}
+
+std::size_t SkipRepeats(TextFile& file, const Text& line, const LineShape& shape) {
+  if (shape.length != line.Length()) return 0;  // cut: the bytes to compare are not all there
+  return file.SkipRepeats(line.View(), shape.end);
+}
+
+// Why a file cannot be read, in plain words, where the machine cannot say.
+std::string_view PlainReason(int error) {
+  switch (error) {
+    case io_error::kFileNotFound: return "no such file";
+    case io_error::kPathNotFound: return "the path is not usable";
+    case io_error::kTooManyOpenFiles: return "too many open files";
+    case io_error::kAccessDenied: return "permission denied";
+    case io_error::kFileTooLarge: return "larger than 1 GiB, which the programs refuse";
+    case io_error::kReadFault: return "a read of the file failed";
+    default: return "the device failed";
+  }
+}
+
+}  // namespace
+
+bool ReadLines(Machine& machine, std::string_view name, FileReport& report, ByteFacts& facts,
+               const LinePassing& passing, const std::function<void(std::size_t, const Text&)>& take) {
+  Console console(machine);
+  TextFile file(console);
+  bool opened = false;
+  Utf8Detector detector;
+  std::size_t line_feeds = 0;
+  const TextFile::RawBytes raw = [&](std::string_view bytes) {
+    line_feeds += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    detector.Take(bytes);
+  };
+  PassedBytes passed_bytes(facts, detector, passing.longest_kept);
+  const TextFile::RawBytes passed_raw = [&](std::string_view bytes) { passed_bytes.Take(bytes); };
+  try {
+    file.Open(name);
+    opened = true;
+    Text line;
+    LineShape shape;
+    std::size_t number = 0;
+    while (!file.AtEnd()) {
+      if (passing.wanted()) {
+        passed_bytes.StartAt(number + 1);
+        passed_bytes.over_limit.clear();
+        const std::size_t count = file.SkipLines(static_cast<std::size_t>(-1), passing.read_whole, &passed_raw);
+        const bool inside_line = passed_bytes.Stop();
+        if (count > 0) passing.passed(number + 1, count, passed_bytes);
+        number += count;
+        if (file.AtEnd()) {
+          if (inside_line) facts.ctrl_z_line = number;
+          break;
+        }
+      }
+      line_feeds = 0;
+      detector.StartLine(++number);
+      file.ReadLine(line, shape, raw);
+      detector.EndLine();
+      NoteLine(number, shape, line_feeds, facts);
+      take(number, line);
+      if (passing.wanted() && passing.may_repeat(line)) {
+        const std::size_t count = SkipRepeats(file, line, shape);
+        if (count == 0) continue;
+        NoteRepeats(number + 1, count, line, shape.end, facts);
+        passing.repeated(number + 1, count, line);
+        number += count;
+      }
+    }
+    facts.bytes_after_ctrl_z = file.CountBytesAfterEnd();
+    // A Ctrl-Z at the start of a line ends the file before that line is read.
+    if (facts.bytes_after_ctrl_z > 0 && facts.ctrl_z_line == 0) facts.ctrl_z_line = number + 1;
+    file.Close();
+  } catch (const ProgramHalt& halt) {
+    report.read_error = halt.status;
+    const std::string_view reason = opened ? std::string_view() : machine.OpenFailureReason();
+    report.read_failure = std::string(reason.empty() ? PlainReason(halt.status) : reason);
+    return false;
+  }
+  facts.utf8 = detector.Finding();
+  return true;
+}
+
+void PassedBytes::Take(std::string_view bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (after_cr_ && at > 0) {  // settle the CR before by the byte after it
+      after_cr_ = false;
+      if (bytes[at] == '\n') {
+        ++facts_.cr_lf;
+        ++at;
+        continue;
+      }
+      ++facts_.lone_cr;
+    }
+    if (at > 0 && TakeSixteen(bytes, at)) continue;
+    TakeByte(bytes[at++]);
+  }
+}
+
+bool PassedBytes::Stop() {
+  if (after_cr_) ++facts_.lone_cr;
+  after_cr_ = false;
+  if (length_ == 0) return false;
+  EndLine();
+  return true;
+}
+
+void PassedBytes::TakeByte(char c) {
+  if (after_cr_) {
+    after_cr_ = false;
+    if (c == '\n') {
+      ++facts_.cr_lf;
+      return;
+    }
+    ++facts_.lone_cr;
+  }
+  if (c == '\r') {
+    EndLine();
+    after_cr_ = true;
+    return;
+  }
+  if (c == '\n') NoteLineFeeds(number_, 1, facts_);
+  ++length_;
+  if (static_cast<unsigned char>(c) >= 0x80 && !detecting_) {
+    detector_.StartLine(number_, length_);
+    detecting_ = true;
+  }
+  if (detecting_) detector_.Take(std::string_view(&c, 1));
+}
+
+// Sixteen bytes of short lines at once, where they need nothing but
+// counting: no byte above 127, no LF without a CR before it, no line that
+// could grow past the longest kept. False where that is not so.
+bool PassedBytes::TakeSixteen(std::string_view bytes, std::size_t& at) {
+#if defined(__SSE2__)
+  if (after_cr_ || detecting_ || bytes.size() - at < 17 || length_ + 16 > longest_kept_) return false;
+  const auto load = [&](std::size_t from) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + from));
+  };
+  const __m128i here = load(at), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(here));
+  const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, cr)));
+  const unsigned feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lf)));
+  const unsigned after_cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at - 1), cr)));
+  const unsigned before_lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + 1), lf)));
+  if (high != 0 || (feeds & ~after_cr) != 0) return false;
+  const auto count = [](unsigned bits) { return static_cast<std::size_t>(CountBits(bits)); };
+  if (ends == 0) {
+    length_ += 16 - count(feeds);
+  } else {
+    facts_.cr_lf += count(ends & before_lf);
+    facts_.lone_cr += count(ends & ~before_lf);
+    number_ += count(ends);
+    const int last = 31 - __builtin_clz(ends);
+    length_ = static_cast<std::size_t>(15 - last) - count(feeds >> last);
+  }
+  at += 16;
+  if ((ends >> 15) != 0 && bytes[at] == '\n') ++at;  // the LF of that CR, counted with it
+  return true;
+#else
+  (void)bytes, (void)at;
+  return false;
+#endif
+}
+
+void PassedBytes::EndLine() {
+  if (detecting_) detector_.EndLine();
+  detecting_ = false;
+  NoteLength(number_, length_, facts_);
+  if (length_ > longest_kept_) over_limit.push_back({number_, std::min(length_, TextFile::kLongestLine)});
+  ++number_;
+  length_ = 0;
+}
+
+}  // namespace greetpad
