@@ -27,17 +27,30 @@ std::string Plural(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// A finding of a kind; past the first few of its kind it is only counted.
-// `records` findings alike at once are counted only.
-void Add(FileReport& report, std::size_t line, Severity severity, const char* kind, std::string message,
-         std::size_t records = 1) {
-  FileReport::Tally& tally = report.tallies[kind];
+FileReport::Tally& TallyOf(FileReport& report, std::string_view kind) {
+  auto found = report.tallies.find(kind);
+  if (found == report.tallies.end()) found = report.tallies.emplace(std::string(kind), FileReport::Tally{}).first;
+  return found->second;
+}
+
+// A finding of a kind, its message made by `message` only where it is kept:
+// past the first few of its kind it is only counted. `records` findings
+// alike at once are counted only.
+template <typename Message>
+void AddMade(FileReport& report, std::size_t line, Severity severity, std::string_view kind, const Message& message,
+             std::size_t records = 1) {
+  FileReport::Tally& tally = TallyOf(report, kind);
   tally.severity = severity;
   tally.count += records;
   tally.last_line = std::max(tally.last_line, line);
   if (records > 1 || tally.kept == FileReport::kKeptOfAKind) return;
   if (tally.kept++ == 0) tally.first_line = line;
-  report.findings.push_back({line, severity, std::move(message)});
+  report.findings.push_back({line, severity, message()});
+}
+
+void Add(FileReport& report, std::size_t line, Severity severity, std::string_view kind, std::string message,
+         std::size_t records = 1) {
+  AddMade(report, line, severity, kind, [&] { return std::move(message); }, records);
 }
 
 std::string FixAdvice(const FileReport& report) {
@@ -292,8 +305,9 @@ void NoteDayEntry(int date, std::size_t number, std::map<int, DayEntries>& days,
         "a seventh entry for " + DayName(date) + ": only the first six of a day are shown (lines " +
             std::to_string(entries.shown_lines.front()) + " to " + std::to_string(entries.shown_lines.back()) + ")");
   } else if (entries.count > kMostDatedLines + 1) {
-    Add(report, number, Severity::kWarning, "day-full",
-        "entry " + std::to_string(entries.count) + " for " + DayName(date) + " is never shown");
+    AddMade(report, number, Severity::kWarning, "day-full", [&] {
+      return "entry " + std::to_string(entries.count) + " for " + DayName(date) + " is never shown";
+    });
   }
 }
 
@@ -301,9 +315,10 @@ void CheckDatedLine(std::size_t number, const Text& line, std::size_t limit, std
                     FileReport& report) {
   const int date = DateOf(line);
   if (date == 0) {
-    Add(report, number, Severity::kError, "not-a-date",
-        QuotedForTerminal(line.View().substr(0, kDateLength)) +
-            " is not a month and day as four digits: this line never shows");
+    AddMade(report, number, Severity::kError, "not-a-date", [&] {
+      return QuotedForTerminal(line.View().substr(0, kDateLength)) +
+             " is not a month and day as four digits: this line never shows";
+    });
     return;
   }
   NoteDayEntry(date, number, days, report);
@@ -328,11 +343,13 @@ bool CheckDatedFile(Machine& machine, std::string_view name, const VariantProfil
     lines = first + count - 1;
     Add(report, lines, Severity::kError, "not-a-date", "", count);
   };
+  bool without_date_full = false;  // once so, for good
   LinePassing passing{dated_lines,
                       [&] {
-                        if (every_line_whole) return false;
+                        if (every_line_whole || without_date_full) return without_date_full;
                         const auto tally = report.tallies.find("not-a-date");
-                        return tally != report.tallies.end() && tally->second.kept == FileReport::kKeptOfAKind;
+                        without_date_full = tally != report.tallies.end() && tally->second.kept == FileReport::kKeptOfAKind;
+                        return without_date_full;
                       },
                       [&](std::size_t first, std::size_t count, const PassedBytes&) { count_without_date(first, count); }};
   passing.may_repeat = [](const Text& line) { return DateOf(line) == 0; };
