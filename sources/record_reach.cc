@@ -90,15 +90,24 @@ void LineRuns::Add(std::size_t first, std::size_t count) {
   added_ += count;
 }
 
+// The first run for which `before` is false; what is asked for lies mostly
+// among the first few runs, so those are tried one by one first.
+template <typename Runs, typename Before>
+typename Runs::const_iterator FirstRunNotBefore(const Runs& runs, const Before& before) {
+  auto run = runs.begin();
+  for (int tried = 0; tried < 8 && run != runs.end(); ++tried, ++run) {
+    if (!before(*run)) return run;
+  }
+  return std::partition_point(run, runs.end(), before);
+}
+
 std::size_t LineRuns::FirstAtOrAfter(std::size_t line) const {
-  const auto found = std::partition_point(runs_.begin(), runs_.end(),
-                                          [&](const Run& run) { return run.first + run.count <= line; });
+  const auto found = FirstRunNotBefore(runs_, [&](const Run& run) { return run.first + run.count <= line; });
   return found == runs_.end() ? kNone : std::max(line, found->first);
 }
 
 std::size_t LineRuns::WithIndex(std::size_t index) const {
-  const auto found = std::partition_point(runs_.begin(), runs_.end(),
-                                          [&](const Run& run) { return run.index + run.count <= index; });
+  const auto found = FirstRunNotBefore(runs_, [&](const Run& run) { return run.index + run.count <= index; });
   if (found == runs_.end() || index < found->index) return kNone;
   return found->first + (index - found->index);
 }

@@ -159,11 +159,10 @@ void TextFile::Read(Text& line, LineShape* shape, const RawBytes* raw) {
   while (Fill()) {
     const char* start = block_.data() + position_;
     const std::size_t available = length_ - position_;
-    // The line's end or the file's, whichever comes first, in one pass.
-    const char* found = FindNeedleOrStop(start, start + available, "\r", kEndOfFileByte);
-    const std::size_t span = static_cast<std::size_t>(found - start);
-    const bool z = span < available && *found == kEndOfFileByte;
-    const bool cr = span < available && *found == '\r';
+    const void* cr = std::memchr(start, '\r', available);
+    std::size_t span = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : available;
+    const void* z = std::memchr(start, kEndOfFileByte, span);
+    if (z) span = static_cast<std::size_t>(static_cast<const char*>(z) - start);
     line += std::string_view(start, span);
     if (raw != nullptr) (*raw)(std::string_view(start, span));
     length += span;
