@@ -193,6 +193,50 @@ TEST(TextFile, SkippingRepeatsPassesExactlyTheSameLines) {
   }
 }
 
+// The line walk byte by byte, as its contract says, for the fast walks.
+LineWalk PlainWalk(const char* at, const char* end, const char before[2], std::size_t most, FirstBytes stops) {
+  std::size_t lines = 0;
+  if (most == 0) return {LineWalk::kCounted, at, 0};
+  char two_back = before[0], one_back = before[1];
+  for (; at < end; ++at) {
+    const char byte = *at;
+    if (byte == '\x1A') return {LineWalk::kEndOfFileByte, at, lines};
+    const bool starts = (one_back == '\r' && byte != '\n') || (one_back == '\n' && two_back == '\r');
+    const bool chosen = (byte != '\0' && (byte == stops.first || byte == stops.second)) ||
+                        (stops.blanks_and_controls && static_cast<unsigned char>(byte) <= ' ' && byte != '\r');
+    if (starts && chosen) return {LineWalk::kFirstByte, at, lines};
+    if (byte == '\r' && ++lines == most) return {LineWalk::kCounted, at + 1, lines};
+    two_back = one_back, one_back = byte;
+  }
+  return {LineWalk::kEndOfRange, end, lines};
+}
+
+// Both fast walks against the plain one, on random bytes of the kinds that
+// end or mark lines, at every length, alignment and line count.
+TEST(WalkLines, TheFastWalksStopWhereThePlainOneDoes) {
+  RandomState random{1066};
+  const char alphabet[] = {'\r', '\n', '*', '-', ' ', 'x', '\t', '\x1A', 'y', '\r', 'z', 'q'};
+  const FirstBytes choices[] = {{'*', '\0', false}, {'-', '\0', false}, {'*', '-', true}, {}};
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::string bytes(RandomBelow(random, 200), ' ');
+    for (char& c : bytes) c = alphabet[RandomBelow(random, trial % 2 ? 7 : 12)];
+    const char before[2] = {alphabet[RandomBelow(random, 3)], alphabet[RandomBelow(random, 3)]};
+    const std::size_t most = RandomBelow(random, 3) == 0 ? RandomBelow(random, 5) : 100000;
+    const FirstBytes stops = choices[RandomBelow(random, 4)];
+    const char* begin = bytes.data();
+    const char* end = begin + bytes.size();
+    const LineWalk plain = PlainWalk(begin, end, before, most, stops);
+    for (const bool wide : {false, true}) {
+      if (wide && !line_walks::WideAvailable()) continue;
+      const LineWalk fast = wide ? line_walks::Wide(begin, end, before, most, stops)
+                                 : line_walks::Narrow(begin, end, before, most, stops);
+      ASSERT_EQ(fast.stop, plain.stop) << trial << (wide ? " wide" : " narrow");
+      ASSERT_EQ(fast.at - begin, plain.at - begin) << trial << (wide ? " wide" : " narrow");
+      ASSERT_EQ(fast.lines, plain.lines) << trial << (wide ? " wide" : " narrow");
+    }
+  }
+}
+
 // The fast search against a plain one, on random bytes of few kinds, every
 // alignment and length, so matches and stops fall across its 16-byte steps.
 TEST(FindNeedleOrStop, FindsWhatAPlainSearchFinds) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -73,12 +75,83 @@ WalkMasks MasksAt(const char* at, FirstBytes stops) {
 
 }  // namespace
 
-// Sixteen bytes at a time while nothing in them stops the walk; the chunk
-// where something does is walked byte by byte.
-LineWalk WalkLines(const char* begin, const char* end, const char before[2], std::size_t most, FirstBytes stops) {
+#if defined(__x86_64__)
+// The same, thirty-two bytes at a time, for processors with AVX2, chosen at
+// run time: the programs are built for every x86-64.
+namespace {
+
+__attribute__((target("avx2,popcnt"))) WalkMasks WideMasksAt(const char* at, FirstBytes stops) {
+  const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i one_back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
+  const __m256i two_back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 2));
+  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+  const __m256i is_cr = _mm256_cmpeq_epi8(here, cr);
+  const __m256i after_cr = _mm256_andnot_si256(_mm256_cmpeq_epi8(here, lf), _mm256_cmpeq_epi8(one_back, cr));
+  const __m256i after_cr_lf = _mm256_and_si256(_mm256_cmpeq_epi8(one_back, lf), _mm256_cmpeq_epi8(two_back, cr));
+  __m256i chosen = _mm256_setzero_si256();
+  if (stops.first != '\0') chosen = _mm256_or_si256(chosen, _mm256_cmpeq_epi8(here, _mm256_set1_epi8(stops.first)));
+  if (stops.second != '\0') chosen = _mm256_or_si256(chosen, _mm256_cmpeq_epi8(here, _mm256_set1_epi8(stops.second)));
+  if (stops.blanks_and_controls) {
+    const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(here, _mm256_set1_epi8(' ')), here);
+    chosen = _mm256_or_si256(chosen, _mm256_andnot_si256(is_cr, low));
+  }
+  const __m256i line_start = _mm256_or_si256(after_cr, after_cr_lf);
+  const __m256i stop =
+      _mm256_or_si256(_mm256_and_si256(line_start, chosen), _mm256_cmpeq_epi8(here, _mm256_set1_epi8(kEndOfFileByte)));
+  return {static_cast<unsigned>(_mm256_movemask_epi8(stop)), static_cast<unsigned>(_mm256_movemask_epi8(is_cr))};
+}
+
+}  // namespace
+
+__attribute__((target("avx2,popcnt"))) LineWalk line_walks::Wide(const char* begin, const char* end,
+                                                                 const char before[2], std::size_t most,
+                                                                 FirstBytes stops) {
   if (most == 0) return {LineWalk::kCounted, begin, 0};
   const std::size_t head = std::min<std::size_t>(2, static_cast<std::size_t>(end - begin));
   LineWalk walk = WalkOneByOne(begin, begin + head, before[0], before[1], most, stops, 0);
+  if (walk.stop != LineWalk::kEndOfRange) return walk;
+  const char* at = begin + head;
+  for (; end - at >= 32; at += 32) {
+    const WalkMasks masks = WideMasksAt(at, stops);
+    const auto ends = static_cast<std::size_t>(__builtin_popcount(masks.carriage_returns));
+    if (masks.stops == 0 && walk.lines + ends < most) {
+      walk.lines += ends;
+      continue;
+    }
+    walk = WalkOneByOne(at, at + 32, at[-2], at[-1], most, stops, walk.lines);
+    if (walk.stop != LineWalk::kEndOfRange) return walk;
+  }
+  const std::ptrdiff_t walked = at - begin;
+  const char tail_before[2] = {walked >= 2 ? at[-2] : walked == 1 ? before[1] : before[0],
+                               walked >= 1 ? at[-1] : before[1]};
+  return line_walks::Narrow(at, end, tail_before, most, stops, walk.lines);
+}
+
+bool line_walks::WideAvailable() {
+  static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return available;
+}
+#else
+LineWalk line_walks::Wide(const char* begin, const char* end, const char before[2], std::size_t most,
+                          FirstBytes stops) {
+  return line_walks::Narrow(begin, end, before, most, stops);
+}
+
+bool line_walks::WideAvailable() { return false; }
+#endif
+
+LineWalk WalkLines(const char* begin, const char* end, const char before[2], std::size_t most, FirstBytes stops) {
+  return line_walks::WideAvailable() ? line_walks::Wide(begin, end, before, most, stops)
+                                     : line_walks::Narrow(begin, end, before, most, stops);
+}
+
+// Sixteen bytes at a time while nothing in them stops the walk; the chunk
+// where something does is walked byte by byte.
+LineWalk line_walks::Narrow(const char* begin, const char* end, const char before[2], std::size_t most,
+                            FirstBytes stops, std::size_t lines) {
+  if (most == lines) return {LineWalk::kCounted, begin, lines};
+  const std::size_t head = std::min<std::size_t>(2, static_cast<std::size_t>(end - begin));
+  LineWalk walk = WalkOneByOne(begin, begin + head, before[0], before[1], most, stops, lines);
   if (walk.stop != LineWalk::kEndOfRange) return walk;
   const char* at = begin + head;
   for (; end - at >= 16; at += 16) {
@@ -122,9 +195,21 @@ const char* FindNeedleOrStop(const char* begin, const char* end, std::string_vie
   return FindOneByOne(begin, end, needle, stop);
 }
 
+LineWalk line_walks::Narrow(const char* begin, const char* end, const char before[2], std::size_t most,
+                            FirstBytes stops, std::size_t lines) {
+  if (most == lines) return {LineWalk::kCounted, begin, lines};
+  return WalkOneByOne(begin, end, before[0], before[1], most, stops, lines);
+}
+
+LineWalk line_walks::Wide(const char* begin, const char* end, const char before[2], std::size_t most,
+                          FirstBytes stops) {
+  return line_walks::Narrow(begin, end, before, most, stops);
+}
+
+bool line_walks::WideAvailable() { return false; }
+
 LineWalk WalkLines(const char* begin, const char* end, const char before[2], std::size_t most, FirstBytes stops) {
-  if (most == 0) return {LineWalk::kCounted, begin, 0};
-  return WalkOneByOne(begin, end, before[0], before[1], most, stops, 0);
+  return line_walks::Narrow(begin, end, before, most, stops);
 }
 #endif
 

@@ -53,4 +53,14 @@ struct LineWalk {
 // or at `end`.
 LineWalk WalkLines(const char* begin, const char* end, const char before[2], std::size_t most, FirstBytes stops);
 
+// The ways WalkLines walks, for the tests to hold each to the others:
+// sixteen bytes at a time, and thirty-two where the processor has AVX2.
+// `lines` are the line ends counted already (the walk goes on from them).
+namespace line_walks {
+LineWalk Narrow(const char* begin, const char* end, const char before[2], std::size_t most, FirstBytes stops,
+                std::size_t lines = 0);
+LineWalk Wide(const char* begin, const char* end, const char before[2], std::size_t most, FirstBytes stops);
+bool WideAvailable();
+}  // namespace line_walks
+
 }  // namespace greetpad
