@@ -147,5 +147,30 @@ TEST(ScreenEncoder, OneChangedCellIsOneMoveOneRenditionOneGlyph) {
   EXPECT_EQ(bytes, "\x1b[12;40H\x1b[97;45m\u2554\x1b[H");
 }
 
+// Between two changed cells the unchanged ones may be sent again instead of
+// moving the cursor, but only where a cell's byte is its own glyph: the
+// house (127) goes out as "⌂", never as the DEL control.
+TEST(ScreenEncoder, CellsSentAgainAreSentAsTheirGlyphs) {
+  const struct {
+    std::uint8_t between;
+    std::string expected;
+  } cases[] = {
+      {'a', "\x1b[9C\x1b[97;47mxaax"},
+      {0x7F, "\x1b[9C\x1b[97;47mx\x1b[2Cx"},
+  };
+  for (const auto& c : cases) {
+    ScreenEncoder encoder(TerminalTraits{});
+    CellScreen screen;
+    for (int column = 10; column <= 13; ++column) screen.Put(column, 1, {c.between, 0x7F});
+    std::string bytes;
+    encoder.Encode(screen, {1, 1, false}, bytes);
+    bytes.clear();
+    screen.Put(10, 1, {'x', 0x7F});
+    screen.Put(13, 1, {'x', 0x7F});
+    encoder.Encode(screen, {1, 1, false}, bytes);
+    EXPECT_EQ(bytes.substr(0, c.expected.size()), c.expected) << int(c.between);
+  }
+}
+
 }  // namespace
 }  // namespace greetpad

@@ -263,7 +263,8 @@ std::string ScreenEncoder::Resend(int from, int to, int row) const {
   for (int c = from; c < to; ++c) {
     const Cell between = shown_.At(c, row);
     const Cell again{between.character, static_cast<Attribute>(pen_)};
-    if (between.character < 0x20 || between.character >= 0x80 || !LooksSame(between, again)) return "";
+    // Only a printable ASCII byte is its own glyph: 127 is the house, "⌂".
+    if (between.character < 0x20 || between.character >= 0x7F || !LooksSame(between, again)) return "";
     cells += static_cast<char>(between.character);
   }
   return cells;
