@@ -95,6 +95,9 @@ bool TooManyLines(int lines) { return lines > record_format::kMostRecordLines; }
 
 bool ReadItemLines(Draw& d, Attempt& ending) {
   d.text.QLINENO = 0;
+  // Six lines ahead before any separator: too many, so none of them is read.
+  constexpr auto kShown = static_cast<std::size_t>(record_format::kMostRecordLines);
+  if (d.QUOTEFILE.LinesAheadWithout(kShown, {'-', '\0', false})) d.text.QLINENO = PassLinesNotStartingWith(d, '-');
   do {
     // Six item lines and a separator to come are more than are shown.
     if (TooManyLines(d.text.QLINENO + 1)) d.text.QLINENO += PassLinesNotStartingWith(d, '-');

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/memory/memory_machine.h"
+#include "platform/toolkit/text_file.h"
+#include "sources/record_format.h"
 #include "tests/support.h"
 
 namespace greetpad {
@@ -299,6 +302,124 @@ TEST(DrawRecord, ADrawAlwaysEndsWhateverHappensToTheFile) {
       EXPECT_LE(drawn.authors.size(), 6u);
     }
   }
+}
+
+// The draw as its rules say, line by line with the plain reader and nothing
+// passed unread: what the real draw must show whenever this one shows a
+// record within a few reopenings. Empty when it shows none in that time.
+struct PlainDrawn {
+  bool shown = false;
+  Strings items, authors;
+  std::uint16_t MAXLENGTH = 0, QLINELENGTH = 0;
+  std::uint32_t state = 0;
+};
+
+PlainDrawn DrawLineByLine(const std::string& bytes, const VariantProfile& profile, std::uint32_t state,
+                          int most_reopenings) {
+  MemoryMachine machine;
+  machine.AddFile("F", bytes);
+  Console console(machine);
+  TextFile file(console);
+  file.Open("F");
+  RandomState random{state};
+  std::uint16_t count = profile.NOQUOTES;
+  Text line;
+  for (int reopenings = 0; reopenings <= most_reopenings;) {
+    int read = 0;
+    const auto next = [&] {  // false at the end of the file or the attempt's limit
+      if (file.AtEnd()) return false;
+      file.ReadLine(line);
+      return ++read < record_format::kAttemptLineLimit;
+    };
+    const std::uint16_t number = RandomBelow(random, count) + 1;
+    std::vector<std::string> items, authors;
+    std::uint16_t widest = 0;
+    bool ended = false;
+    for (int skipped = 0; skipped + 1 < number && !ended;) {
+      ended = !next();
+      if (!ended && line.View() == "*") ++skipped;
+    }
+    while (!ended) {
+      ended = !next();
+      if (ended) break;
+      line.Cut(profile.ItemLineLimit);
+      widest = std::max<std::uint16_t>(widest, static_cast<std::uint16_t>(line.Length()));
+      items.emplace_back(line.View());
+      if (!line.View().empty() && line.View().front() == '-') break;
+    }
+    while (!ended) {
+      ended = !next();
+      if (ended) break;
+      authors.emplace_back(line.View());
+      if (!line.View().empty() && line.View().front() == '*') break;
+    }
+    if (ended) {
+      if (file.AtEnd()) {
+        count = record_format::HalvedCount(profile.NOQUOTES);
+        file.Open("F");
+        ++reopenings;
+      }
+      continue;
+    }
+    authors.insert(authors.begin(), items.back());
+    items.pop_back();
+    authors.pop_back();
+    bool star_item = false;
+    for (const std::string& item : items) star_item = star_item || record_format::IsStarItem(item);
+    if (items.size() + authors.size() > 6 || star_item) continue;
+    PlainDrawn drawn{true, items, authors, std::max<std::uint16_t>(widest, kLeastWindowWidth), widest, random.S};
+    return drawn;
+  }
+  return {};
+}
+
+// Random files of short and long records, runs of one line and attempts
+// that reach their line limit: wherever the plain draw shows a record, the
+// draw shows the same one, measured alike, with the generator where it left
+// it, though it passes many lines unread.
+TEST(DrawRecord, ShowsWhatTheRulesShowLineByLine) {
+  const std::vector<std::string> pieces[] = {
+      {"Q", "- A", "*"}, {"1", "2", "3", "4", "5", "6", "7", "- B", "*"}, {"*"}, {"- C", "x", "*"},
+      {"Q", "*x", "- D", "*"}, {std::string(80, 'w'), "- E", "*"}, {" *", "- F", "*"}, {"-", "-", "-", "*"},
+      {"a", "b", "c", "d", "e", "- five and one", "*"}, {"a", "b", "c", "d", "e", "f", "- six and one", "*"},
+      {"a", "b", "c", "d", "- four", "and more", "*"}};
+  RandomState random{5150};
+  int compared = 0;
+  for (int trial = 0; trial < 600; ++trial) {
+    std::vector<std::string> lines;
+    for (int i = RandomBelow(random, 40); i > 0; --i) {
+      const auto& piece = pieces[RandomBelow(random, 11)];
+      for (int repeat = RandomBelow(random, 5) == 0 ? RandomBelow(random, 3000) : 1; repeat > 0; --repeat) {
+        lines.insert(lines.end(), piece.begin(), piece.end());
+      }
+    }
+    if (RandomBelow(random, 4) == 0) lines.insert(lines.end(), 12000, "filler");
+    lines.insert(lines.end(), {"Last", "- G", "*"});
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    const VariantProfile& profile = trial % 2 ? kVerseProfile : kQuoteProfile;  // they draw without the clock
+    const std::uint32_t state = random.S;
+    const PlainDrawn plain = DrawLineByLine(bytes, profile, state, 40);
+    if (!plain.shown) continue;
+    ++compared;
+    MemoryMachine machine;
+    machine.AddFile(std::string(profile.DataFileName), bytes);
+    machine.SetReadChunk(1 + RandomBelow(random, 60000));
+    Console console(machine);
+    RunState run;
+    run.random.S = state;
+    DailyText text;
+    DrawRecord(console, profile, run, text);
+    Strings items, authors;
+    for (int i = 1; i <= text.QLINENO; ++i) items.emplace_back(text.QUOTELINES[i].View());
+    for (int i = 1; i <= text.ALINENO; ++i) authors.emplace_back(text.AUTHORLINES[i].View());
+    ASSERT_EQ(items, plain.items) << trial;
+    ASSERT_EQ(authors, plain.authors) << trial;
+    ASSERT_EQ(text.MAXLENGTH, plain.MAXLENGTH) << trial;
+    ASSERT_EQ(text.QLINELENGTH, plain.QLINELENGTH) << trial;
+    ASSERT_EQ(run.random.S, plain.state) << trial;
+  }
+  EXPECT_GT(compared, 300);
 }
 
 TEST(DrawRecord, AMissingFileStopsWithTheRunTimeError) {

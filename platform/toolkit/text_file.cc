@@ -105,6 +105,14 @@ std::size_t TextFile::SkipLines(std::size_t most, FirstBytes stops, const RawByt
   return skipped;
 }
 
+bool TextFile::LinesAheadWithout(std::size_t most, FirstBytes stops) const {
+  if (ended_ || position_ >= length_) return false;
+  const char before[2] = {ByteBefore(position_, 2), ByteBefore(position_, 1)};
+  const char* block = block_.data();
+  const LineWalk walk = WalkLines(block + position_, block + length_, before, most, stops);
+  return walk.stop == LineWalk::kCounted;
+}
+
 std::size_t TextFile::SkipRepeats(std::string_view text, LineEnd end) {
   if (end != LineEnd::kCarriageReturnLineFeed && end != LineEnd::kCarriageReturn) return 0;
   const bool lone_cr = end == LineEnd::kCarriageReturn;

@@ -56,6 +56,9 @@ class TextFile {
   // read past. The search runs through the blocks rather than line by line.
   // `raw` (if any) gets every byte passed, line ends included.
   std::size_t SkipLines(std::size_t most, FirstBytes stops, const RawBytes* raw = nullptr);
+  // Whether the next `most` lines are all there in the block already and
+  // none of them begins with a byte of `stops`; nothing is read.
+  bool LinesAheadWithout(std::size_t most, FirstBytes stops) const;
   // Reads past the lines that follow while each is exactly `text` (at most
   // 255 bytes) with the line end `end` (CR LF or CR); returns how many. Long
   // runs of one line are compared a few kilobytes at a time.
