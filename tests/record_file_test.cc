@@ -81,6 +81,20 @@ TEST(DrawRecord, ReadsTheRecordsLinesAsTheRulesSay) {
   }
 }
 
+// An attempt gives up after its 10000th line, also where its lines are
+// passed unread: the next attempt starts at the 10001st.
+TEST(DrawRecord, AnAttemptEndsAtItsTenThousandthLine) {
+  std::string bytes;
+  for (int line = 0; line < 10005; ++line) bytes += "x\r\n";
+  bytes += Lines({"- A", "*"});
+  for (const std::uint16_t count : {1, 2}) {  // the item loop, and the skip before it
+    const Drawn drawn = Draw(bytes, Drawing(count), StateDrawing(count, {count, 1}));
+    ASSERT_EQ(drawn.status, 0) << count;
+    EXPECT_EQ(drawn.items, Strings(5, "x")) << count;
+    EXPECT_EQ(drawn.authors, Strings{"- A"}) << count;
+  }
+}
+
 TEST(DrawRecord, SkippingCountsOnlyExactTerminators) {
   const std::string bytes = Lines({"R1", "- A", "* ", "R2", "- B", "*", "R3", "- C", "*"});
   const Drawn drawn = Draw(bytes, Drawing(2), StateDrawing(2, {2}));
