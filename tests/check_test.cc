@@ -19,6 +19,7 @@
 #include "platform/cp437.h"
 #include "platform/memory/memory_machine.h"
 #include "sources/record_file.h"
+#include "tests/scratch_directory.h"
 #include "tests/support.h"
 
 namespace greetpad {
@@ -322,32 +323,7 @@ TEST(Fix, ReportsEveryCharacterWithoutACodePage437Form) {
   EXPECT_EQ(fixed.unmappable[2].column, 7u);
 }
 
-// A directory of its own for each command test, removed afterwards.
-struct Scratch {
-  std::string path;
-  Scratch() {
-    char pattern[] = "/tmp/greetpad-check-XXXXXX";
-    path = mkdtemp(pattern);
-    chmod(path.c_str(), 0755);
-  }
-  ~Scratch() {
-    chmod(path.c_str(), 0755);
-    std::filesystem::remove_all(path);
-  }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path + "/" + name, std::ios::binary) << bytes;
-    return path + "/" + name;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path + "/" + name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-  std::size_t Entries() const {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path), {}));
-  }
-};
+using testing::Scratch;
 
 int RunChecker(const std::string& arguments, std::string& output, const std::string& program = "") {
   const std::string checker = program.empty() ? std::string(GREETPAD_BIN_DIR) + "/greetpad-check" : program;

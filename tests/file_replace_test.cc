@@ -10,29 +10,12 @@
 #include <sstream>
 #include <string>
 
+#include "tests/scratch_directory.h"
+
 namespace greetpad {
 namespace {
 
-struct Directory {
-  std::string path;
-  Directory() {
-    char pattern[] = "/tmp/greetpad-rewrite-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~Directory() { std::filesystem::remove_all(path); }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path + "/" + name, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path + "/" + name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-  std::size_t Entries() const {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path), {}));
-  }
-};
+using Directory = testing::Scratch;
 
 FileRewrite::Producer Writing(const std::string& bytes, const std::function<void()>& meanwhile = [] {}) {
   return [=](const std::function<bool(std::string_view)>& write) {

@@ -63,34 +63,37 @@ class ReachOracle {
   };
   Reach From(std::uint16_t count) const {
     Reach reach;
-    const std::uint16_t numbers = std::max<std::uint16_t>(count, 1);
-    std::set<std::size_t> seen{0};
-    std::deque<std::size_t> pending{0};
-    while (!pending.empty()) {
-      const std::size_t from = pending.front();
-      pending.pop_front();
-      for (std::uint16_t number = 1; number <= numbers; ++number) {
-        const Outcome outcome = Attempt(from, number);
-        if (outcome.kind == Outcome::kShown) reach.shown = true;
-        if (outcome.kind == Outcome::kEndOfFile) reach.meets_end = true;
-        if (outcome.kind == Outcome::kMoveOn && seen.insert(outcome.next_start).second) {
-          pending.push_back(outcome.next_start);
-        }
+    ForEachStart(count, [&](std::size_t from) {
+      for (std::uint16_t number = 1; number <= std::max<std::uint16_t>(count, 1); ++number) {
+        const Outcome::Kind kind = Attempt(from, number).kind;
+        reach.shown = reach.shown || kind == Outcome::kShown;
+        reach.meets_end = reach.meets_end || kind == Outcome::kEndOfFile;
       }
-    }
+      return true;
+    });
     return reach;
   }
 
   // Whether `route` is reachable from the beginning and shows a record.
   bool Reaches(const DrawReach::Route& route, std::uint16_t count) const {
     if (Attempt(route.start, route.number).kind != Outcome::kShown) return false;
+    bool reached = false;
+    ForEachStart(count, [&](std::size_t from) { return !(reached = from == route.start); });
+    return reached && route.number <= std::max<std::uint16_t>(count, 1);
+  }
+
+ private:
+  // Every attempt start reachable from the beginning, breadth first, until
+  // `visit` says stop.
+  template <typename Visit>
+  void ForEachStart(std::uint16_t count, const Visit& visit) const {
     const std::uint16_t numbers = std::max<std::uint16_t>(count, 1);
     std::set<std::size_t> seen{0};
     std::deque<std::size_t> pending{0};
     while (!pending.empty()) {
       const std::size_t from = pending.front();
       pending.pop_front();
-      if (from == route.start) return route.number <= numbers;
+      if (!visit(from)) return;
       for (std::uint16_t number = 1; number <= numbers; ++number) {
         const Outcome outcome = Attempt(from, number);
         if (outcome.kind == Outcome::kMoveOn && seen.insert(outcome.next_start).second) {
@@ -98,10 +101,8 @@ class ReachOracle {
         }
       }
     }
-    return false;
   }
 
- private:
   std::size_t item_line_limit_, attempt_lines_;
   std::vector<std::uint8_t> kinds_;
 };
