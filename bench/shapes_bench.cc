@@ -74,6 +74,7 @@ void WriteShape(const std::string& path, const Shape& shape, long long bytes) {
 
 struct Measured {
   double seconds;
+  double cpu_seconds;  // user and system
   long peak_kilobytes;
   int status;
 };
@@ -96,13 +97,19 @@ Measured RunOnce(const std::string& directory, const std::string& program, const
   rusage usage{};
   wait4(child, &status, 0, &usage);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return {seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+  const auto cpu = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  return {seconds, cpu(usage.ru_utime) + cpu(usage.ru_stime), usage.ru_maxrss,
+          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
 }
 
-// The median time of three runs, the largest peak.
+// The median time of three runs, the largest peak. Each run follows a read
+// of the file, as a virtual machine may drop the page cache at any time.
 Measured RunIn(const std::string& directory, const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<Measured> runs;
-  for (int run = 0; run < 3; ++run) runs.push_back(RunOnce(directory, program, arguments));
+  for (int run = 0; run < 3; ++run) {
+    RunOnce(directory, "/bin/cat", {"QUOTES.TXT"});
+    runs.push_back(RunOnce(directory, program, arguments));
+  }
   std::sort(runs.begin(), runs.end(), [](const Measured& a, const Measured& b) { return a.seconds < b.seconds; });
   Measured median = runs[1];
   for (const Measured& run : runs) median.peak_kilobytes = std::max(median.peak_kilobytes, run.peak_kilobytes);
@@ -141,13 +148,13 @@ void Report(const Shape& shape, long long bytes, const std::vector<Measured>& sm
   WriteShape(directory + "/QUOTES.TXT", shape, bytes);
   LinkUnderEveryName(directory);
   RunIn(directory, "/bin/cat", {"QUOTES.TXT"});  // the file in the page cache
-  const Measured wc = RunIn(directory, "/usr/bin/wc", {"-l", "QUOTES.TXT"});
+  const Measured wc = RunIn(directory, "/usr/bin/wc", {"-l", "QUOTES.TXT"});  // after a cat, as every run
   const std::vector<Command> commands = Commands();
   for (std::size_t i = 0; i < commands.size(); ++i) {
     const Measured run = RunIn(directory, commands[i].program, commands[i].arguments);
-    std::printf("| %s | %s | %.2f s | %d | %.2f s (%+.2f s) | %ld kB | %.2f s |\n", shape.name, commands[i].label.c_str(),
-                small[i].seconds, run.status, run.seconds, run.seconds - small[i].seconds, run.peak_kilobytes,
-                wc.seconds);
+    std::printf("| %s | %s | %.2f s | %d | %.2f s (%+.2f s) | %.2f s | %ld kB | %.2f s |\n", shape.name,
+                commands[i].label.c_str(), small[i].seconds, run.status, run.seconds, run.seconds - small[i].seconds,
+                run.cpu_seconds, run.peak_kilobytes, wc.seconds);
   }
   std::fflush(stdout);
   for (const VariantProfile* profile : kAllProfiles) {
@@ -167,9 +174,9 @@ int main(int argc, char** argv) {
   LinkUnderEveryName(small);
   std::vector<Measured> small_runs;
   for (const Command& command : Commands()) small_runs.push_back(RunIn(small, command.program, command.arguments));
-  std::printf("| shape (%lld MiB) | command | one-record file | status | this file (more than on the small one) | peak memory | wc -l |\n",
+  std::printf("| shape (%lld MiB) | command | one-record file | status | this file (more than on the small one) | CPU | peak memory | wc -l |\n",
               megabytes);
-  std::printf("|---|---|---|---|---|---|---|\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   for (const Shape& shape : Shapes()) Report(shape, bytes, small_runs);
   return 0;
 }
