@@ -11,21 +11,12 @@
 #include <vector>
 
 #include "platform/host/data_files.h"
+#include "platform/host/write_all.h"
 
 namespace greetpad {
 namespace {
 
 std::string Failed(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 // The temporary file, where a signal handler can remove it.
 volatile sig_atomic_t pending_directory = -1;

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/host/write_all.h"
+
 namespace greetpad::handover {
 namespace {
 
@@ -33,22 +35,13 @@ volatile std::sig_atomic_t repaint_requested = 0;
 // sequence; CAN ends it, so the reset that follows is read as one.
 constexpr char kCancel = '\x18';
 
-void WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // the terminal is gone: nothing more to give back
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
-
 void Restore(bool cancel_sequence) {
   if (!armed) return;
   const int tty = terminal_state.tty;
   if (terminal_state.console_tones) ioctl(tty, KIOCSOUND, 0);
-  if (cancel_sequence) WriteAll(tty, &kCancel, 1);
-  WriteAll(tty, end_bytes, static_cast<std::size_t>(end_length));
+  // A terminal that is gone takes nothing more to give back.
+  if (cancel_sequence) WriteAll(tty, std::string_view(&kCancel, 1));
+  WriteAll(tty, std::string_view(end_bytes, static_cast<std::size_t>(end_length)));
   // A failed restore (the terminal hung up) leaves nothing else to try.
   if (terminal_state.modes_taken) tcsetattr(tty, TCSANOW, &terminal_state.saved);
 }

@@ -27,6 +27,7 @@
 
 #include "platform/host/data_files.h"
 #include "platform/host/local_clock.h"
+#include "platform/host/write_all.h"
 #include "platform/terminal/handover.h"
 #include "platform/terminal/pause_schedule.h"
 #include "platform/terminal/terminfo.h"
@@ -36,18 +37,6 @@ namespace {
 
 constexpr long kTimerHertz = 1193180;
 constexpr int kRowUnderBanner = 21;
-
-void WriteFully(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    // The terminal or the output is gone (a hang-up, a closed pipe): what
-    // is left of the frame has nowhere to go.
-    if (written <= 0) return;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
 
 long long MonotonicNanoseconds() {
   timespec now{};
@@ -150,9 +139,11 @@ TerminalMachine::~TerminalMachine() {
   close(tty_);
 }
 
+// A terminal or an output that is gone (a hang-up, a closed pipe) takes
+// what is left of a frame nowhere.
 void TerminalMachine::SendAll(const std::string& bytes) {
   if (tty_ < 0 || bytes.empty()) return;
-  WriteFully(tty_, bytes.data(), bytes.size());
+  WriteAll(tty_, bytes);
 }
 
 // The console's screen lives as long as the run, which is as long as
@@ -239,7 +230,7 @@ void TerminalMachine::Sound(int hertz) {
 void TerminalMachine::WriteStandardOutput(std::string_view line) {
   std::string text(line);
   text += '\n';
-  WriteFully(STDOUT_FILENO, text.data(), text.size());
+  WriteAll(STDOUT_FILENO, text);
   if (encoder_) encoder_->ForgetCursor();
 }
 
@@ -253,7 +244,7 @@ void TerminalMachine::WriteMessage(std::string_view message) {
   }
   SendAll("\x1b[0m" + RowStart(rest_row_));
   const std::string lines = WrapToWidth(message, columns_);
-  WriteFully(STDOUT_FILENO, lines.data(), lines.size());
+  WriteAll(STDOUT_FILENO, lines);
   encoder_->ForgetEverything();
   message_written_ = true;
   handover::SetEnd(EndBytes());

@@ -1,0 +1,19 @@
+#include "platform/host/write_all.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace greetpad {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace greetpad
