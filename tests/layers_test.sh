@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Includes run one way: a folder includes its own files and those of the
-# layers below it, never a layer above it or a peer beside it.
+# layers below it, never a layer above it or a peer beside it, in either
+# form of include.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 rank() {
@@ -18,12 +19,13 @@ rank() {
 bad=0
 while IFS=: read -r file _ included; do
   from=$(dirname "$file")
-  to=$(dirname "$(sed -E 's/.*"(.*)".*/\1/' <<<"$included")")
+  to=$(dirname "$(sed -E 's/^#include [<"]([^>"]*)[>"].*/\1/' <<<"$included")")
   [ "$from" = "$to" ] && continue
   if [ "$(rank "$to")" -ge "$(rank "$from")" ]; then
     echo "$file includes $to, which is not below $from"
     bad=1
   fi
-done < <(grep -Hn '^#include "' platform/*.[hc]* platform/*/*.[hc]* core/* slogan/* screen/* sources/* run/* check/* programs/*)
+done < <(grep -HnE '^#include ("|<(platform|core|slogan|screen|sources|run|check|programs|tests|tools|fuzz|bench)/)' \
+  platform/*.[hc]* platform/*/*.[hc]* core/* slogan/* screen/* sources/* run/* check/* programs/*)
 [ "$bad" = 0 ] && echo "includes run one way"
 exit "$bad"
