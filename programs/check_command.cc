@@ -85,7 +85,9 @@ bool FixInto(FileRewrite& rewrite, DataFileFixer& fixer, const std::function<boo
   const bool read = rewrite.ReadAll(
       [&](std::string_view bytes) {
         fixer.Take(bytes, out);
-        if (out.size() >= (1u << 20)) written = written && write(out), out.clear();
+        if (out.size() < (1u << 20)) return;  // handed over a megabyte at a time
+        written = written && write(out);
+        out.clear();
       },
       reason);
   fixer.Finish(out);
