@@ -167,7 +167,7 @@ void ReportReach(std::size_t records, const VariantProfile& profile, FileReport&
   }
 }
 
-bool CheckRecordFile(Machine& machine, std::string_view name, const VariantProfile& profile, FileReport& report,
+bool CheckRecordFile(Files& files, std::string_view name, const VariantProfile& profile, FileReport& report,
                      ByteFacts& facts, bool every_line_whole) {
   const std::uint16_t halved = record_format::HalvedCount(profile.NOQUOTES);
   DrawReach first_draws(profile.NOQUOTES), after_end(halved);
@@ -205,7 +205,7 @@ bool CheckRecordFile(Machine& machine, std::string_view name, const VariantProfi
     walk.AddLines(kind, count);
     if (kind & line_kind::kExactStar) long_lines.lines.clear();
   };
-  const bool read = ReadLines(machine, name, report, facts, passing, [&](std::size_t number, const Text& line) {
+  const bool read = ReadLines(files, name, report, facts, passing, [&](std::size_t number, const Text& line) {
     if (line.Length() > profile.ItemLineLimit) long_lines.Note(number - 1, line.Length());
     const std::uint8_t kind = KindOfLine(line, profile.ItemLineLimit);
     if (kind == line_kind::kPlain) {
@@ -332,7 +332,7 @@ void CheckDatedLine(std::size_t number, const Text& line, std::size_t limit, std
   if (date == 229) Add(report, number, Severity::kNote, "leap", "shown only on the 29th of February, in leap years");
 }
 
-bool CheckDatedFile(Machine& machine, std::string_view name, const VariantProfile& profile, FileReport& report,
+bool CheckDatedFile(Files& files, std::string_view name, const VariantProfile& profile, FileReport& report,
                     ByteFacts& facts, bool every_line_whole) {
   std::map<int, DayEntries> days;
   std::size_t lines = 0;
@@ -354,7 +354,7 @@ bool CheckDatedFile(Machine& machine, std::string_view name, const VariantProfil
                       [&](std::size_t first, std::size_t count, const PassedBytes&) { count_without_date(first, count); }};
   passing.may_repeat = [](const Text& line) { return DateOf(line) == 0; };
   passing.repeated = [&](std::size_t first, std::size_t count, const Text&) { count_without_date(first, count); };
-  const bool read = ReadLines(machine, name, report, facts, passing, [&](std::size_t number, const Text& line) {
+  const bool read = ReadLines(files, name, report, facts, passing, [&](std::size_t number, const Text& line) {
     lines = number;
     CheckDatedLine(number, line, profile.ItemLineLimit, days, report);
   });
@@ -421,14 +421,14 @@ const VariantProfile* ProfileNamed(std::string_view name) {
   return nullptr;
 }
 
-FileReport CheckFile(Machine& machine, std::string_view name, const VariantProfile& profile, bool every_line_whole) {
+FileReport CheckFile(Files& files, std::string_view name, const VariantProfile& profile, bool every_line_whole) {
   FileReport report;
   report.file = name;
   report.profile = &profile;
   ByteFacts facts;
   const bool read = profile.SourceKind == DailySource::RecordFile
-                        ? CheckRecordFile(machine, name, profile, report, facts, every_line_whole)
-                        : CheckDatedFile(machine, name, profile, report, facts, every_line_whole);
+                        ? CheckRecordFile(files, name, profile, report, facts, every_line_whole)
+                        : CheckDatedFile(files, name, profile, report, facts, every_line_whole);
   if (!read) {
     report.findings.clear();
     report.tallies.clear();

@@ -50,10 +50,10 @@ const VariantProfile* ProfileForFileName(std::string_view path);
 // when it reads no file.
 const VariantProfile* ProfileNamed(std::string_view name);
 
-// Checks the file that `machine` opens under `name`, as `profile` reads it.
+// Checks the file that `files` opens under `name`, as `profile` reads it.
 // Lines that cannot matter one by one are passed through the blocks unread,
 // unless `every_line_whole` (the same report, more slowly: for the tests).
-FileReport CheckFile(Machine& machine, std::string_view name, const VariantProfile& profile,
+FileReport CheckFile(Files& files, std::string_view name, const VariantProfile& profile,
                      bool every_line_whole = false);
 
 // One line per finding, "FILE:LINE: severity: message", then a summary line;

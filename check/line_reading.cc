@@ -6,8 +6,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/toolkit/console.h"
-
 namespace greetpad {
 namespace {
 
@@ -60,13 +58,34 @@ std::string_view PlainReason(int error) {
   }
 }
 
-}  // namespace
+// Passes the lines that need not be read whole, from line `number` + 1;
+// false when that reached the end of the file.
+bool PassLines(TextFile& file, const LinePassing& passing, PassedBytes& passed_bytes, const TextFile::RawBytes& raw,
+               std::size_t& number, ByteFacts& facts) {
+  passed_bytes.StartAt(number + 1);
+  passed_bytes.over_limit.clear();
+  const std::size_t count = file.SkipLines(static_cast<std::size_t>(-1), passing.read_whole, &raw);
+  const bool inside_line = passed_bytes.Stop();
+  if (count > 0) passing.passed(number + 1, count, passed_bytes);
+  number += count;
+  if (!file.AtEnd()) return true;
+  if (inside_line) facts.ctrl_z_line = number;
+  return false;
+}
 
-bool ReadLines(Machine& machine, std::string_view name, FileReport& report, ByteFacts& facts,
-               const LinePassing& passing, const std::function<void(std::size_t, const Text&)>& take) {
-  Console console(machine);
-  TextFile file(console);
-  bool opened = false;
+// After line `number`, the run of the same line that follows it.
+void PassRepeats(TextFile& file, const LinePassing& passing, const Text& line, const LineShape& shape,
+                 std::size_t& number, ByteFacts& facts) {
+  const std::size_t count = SkipRepeats(file, line, shape);
+  if (count == 0) return;
+  NoteRepeats(number + 1, count, line, shape.end, facts);
+  passing.repeated(number + 1, count, line);
+  number += count;
+}
+
+// The lines of the open file, each to `take` or passed as `passing` allows.
+void ReadOpenFile(TextFile& file, ByteFacts& facts, const LinePassing& passing,
+                  const std::function<void(std::size_t, const Text&)>& take) {
   Utf8Detector detector;
   std::size_t line_feeds = 0;
   const TextFile::RawBytes raw = [&](std::string_view bytes) {
@@ -75,51 +94,37 @@ bool ReadLines(Machine& machine, std::string_view name, FileReport& report, Byte
   };
   PassedBytes passed_bytes(facts, detector, passing.longest_kept);
   const TextFile::RawBytes passed_raw = [&](std::string_view bytes) { passed_bytes.Take(bytes); };
-  try {
-    file.Open(name);
-    opened = true;
-    Text line;
-    LineShape shape;
-    std::size_t number = 0;
-    while (!file.AtEnd()) {
-      if (passing.wanted()) {
-        passed_bytes.StartAt(number + 1);
-        passed_bytes.over_limit.clear();
-        const std::size_t count = file.SkipLines(static_cast<std::size_t>(-1), passing.read_whole, &passed_raw);
-        const bool inside_line = passed_bytes.Stop();
-        if (count > 0) passing.passed(number + 1, count, passed_bytes);
-        number += count;
-        if (file.AtEnd()) {
-          if (inside_line) facts.ctrl_z_line = number;
-          break;
-        }
-      }
-      line_feeds = 0;
-      detector.StartLine(++number);
-      file.ReadLine(line, shape, raw);
-      detector.EndLine();
-      NoteLine(number, shape, line_feeds, facts);
-      take(number, line);
-      if (passing.wanted() && passing.may_repeat(line)) {
-        const std::size_t count = SkipRepeats(file, line, shape);
-        if (count == 0) continue;
-        NoteRepeats(number + 1, count, line, shape.end, facts);
-        passing.repeated(number + 1, count, line);
-        number += count;
-      }
-    }
-    facts.bytes_after_ctrl_z = file.CountBytesAfterEnd();
-    // A Ctrl-Z at the start of a line ends the file before that line is read.
-    if (facts.bytes_after_ctrl_z > 0 && facts.ctrl_z_line == 0) facts.ctrl_z_line = number + 1;
-    file.Close();
-  } catch (const ProgramHalt& halt) {
-    report.read_error = halt.status;
-    const std::string_view reason = opened ? std::string_view() : machine.OpenFailureReason();
-    report.read_failure = std::string(reason.empty() ? PlainReason(halt.status) : reason);
-    return false;
+  Text line;
+  LineShape shape;
+  std::size_t number = 0;
+  while (!file.AtEnd()) {
+    if (passing.wanted() && !PassLines(file, passing, passed_bytes, passed_raw, number, facts)) break;
+    line_feeds = 0;
+    detector.StartLine(++number);
+    file.ReadLine(line, shape, raw);
+    detector.EndLine();
+    NoteLine(number, shape, line_feeds, facts);
+    take(number, line);
+    if (passing.wanted() && passing.may_repeat(line)) PassRepeats(file, passing, line, shape, number, facts);
   }
+  facts.bytes_after_ctrl_z = file.CountBytesAfterEnd();
+  // A Ctrl-Z at the start of a line ends the file before that line is read.
+  if (facts.bytes_after_ctrl_z > 0 && facts.ctrl_z_line == 0) facts.ctrl_z_line = number + 1;
   facts.utf8 = detector.Finding();
-  return true;
+}
+
+}  // namespace
+
+bool ReadLines(Files& files, std::string_view name, FileReport& report, ByteFacts& facts,
+               const LinePassing& passing, const std::function<void(std::size_t, const Text&)>& take) {
+  TextFile file(files);
+  if (file.Open(name)) ReadOpenFile(file, facts, passing, take);
+  const FileError error = file.Error();
+  file.Close();
+  if (!error) return true;
+  report.read_error = error.number;
+  report.read_failure = std::string(error.reason.empty() ? PlainReason(error.number) : error.reason);
+  return false;
 }
 
 void PassedBytes::Take(std::string_view bytes) {

@@ -79,7 +79,7 @@ struct LinePassing {
 // Reads every line with the programs' reader, once, handing each read whole
 // to `take`; false when the file cannot be opened or read, with the error
 // number and its reason in the report.
-bool ReadLines(Machine& machine, std::string_view name, FileReport& report, ByteFacts& facts,
+bool ReadLines(Files& files, std::string_view name, FileReport& report, ByteFacts& facts,
                const LinePassing& passing, const std::function<void(std::size_t, const Text&)>& take);
 
 }  // namespace greetpad

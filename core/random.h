@@ -15,6 +15,6 @@ struct RandomState {
 std::uint16_t RandomBelow(RandomState& state, std::uint16_t n);
 
 // Low 16 bits: hour * 256 + minute; high 16 bits: second * 256 + hundredths.
-void ReseedFromClock(RandomState& state, Machine& machine);
+void ReseedFromClock(RandomState& state, Clock& clock);
 
 }  // namespace greetpad

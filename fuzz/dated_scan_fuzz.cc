@@ -14,10 +14,9 @@ namespace greetpad {
 namespace {
 
 DailyText ReadEveryLine(MemoryMachine& machine, const VariantProfile& profile, std::string_view today) {
-  Console console(machine);
   DailyText text;
   text.QLINENO = 1;
-  TextFile file(console);
+  TextFile file(machine);
   file.Open(profile.DataFileName);
   Text line;
   while (!file.AtEnd()) {

@@ -81,8 +81,7 @@ std::vector<std::string> AsRead(const std::vector<std::string>& lines) {
 std::vector<std::string> ReadBack(const std::string& bytes) {
   MemoryMachine machine;
   machine.AddFile("F", bytes);
-  Console console(machine);
-  TextFile file(console);
+  TextFile file(machine);
   file.Open("F");
   std::vector<std::string> lines;
   for (Text line; !file.AtEnd();) {

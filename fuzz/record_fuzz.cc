@@ -15,7 +15,7 @@ constexpr int kMostOpens = 200000;
 
 class BoundedMachine : public greetpad::MemoryMachine {
  public:
-  std::unique_ptr<greetpad::ByteSource> OpenForReading(std::string_view name, int& error) override {
+  std::unique_ptr<greetpad::ByteSource> OpenForReading(std::string_view name, greetpad::FileError& error) override {
     if (++opens_ > kMostOpens) std::abort();
     return MemoryMachine::OpenForReading(name, error);
   }

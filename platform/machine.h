@@ -1,11 +1,12 @@
 // platform/: the machine interface and the value types every layer above shares.
 //
-// The one interface between the program and the world outside it.
+// The interfaces between the program and the world outside it.
 //
-// Everything that is not the cell screen goes through here: showing the
-// screen, pauses, the keyboard and the break key, the clock and the date,
-// the speaker, the standard-output line and the data files. The terminal
-// implements it for real; the in-memory machine implements it for tests.
+// Everything that is not the cell screen goes through here, one small
+// interface for each concern: the display with its pauses and keys, the
+// clock, the speaker, standard output and the data files. The terminal and
+// the host implement them for real; the in-memory machine implements them
+// all for tests.
 #pragma once
 
 #include <cstddef>
@@ -69,13 +70,47 @@ constexpr int kHardwareFailure = 162;
 // it is read, so it is refused unread.
 constexpr long long kLargestDataFile = 1LL << 30;
 
-class Machine {
- public:
-  virtual ~Machine() = default;
+// Why a file could not be opened or read: the run time's error number (0
+// for none) and, where the machine can tell, the reason in plain words
+// ("no such file", "is a directory", ...). The reason is static text or
+// lives as long as the machine.
+struct FileError {
+  int number = 0;
+  std::string_view reason;
+  explicit operator bool() const { return number != 0; }
+};
 
-  // Shows the cell screen and the cursor as they are now.
+// The data files, by name.
+class Files {
+ public:
+  virtual ~Files() = default;
+  // Opens a data file for reading; on failure returns null and says why.
+  virtual std::unique_ptr<ByteSource> OpenForReading(std::string_view name, FileError& error) = 0;
+};
+
+// The time of day and the date.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual TimeOfDay Now() = 0;
+  virtual CalendarDate Today() = 0;
+};
+
+// The screen the user sees, the pauses between its frames, and the keyboard
+// in front of it.
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  // Shows the cell screen and the cursor as they are now. The screen is not
+  // kept past the call.
   virtual void Present(const CellScreen& screen, const CursorState& cursor) = 0;
   virtual void Pause(int milliseconds) = 0;
+  // A monochrome display: window calls take their monochrome attribute.
+  virtual bool Monochrome() = 0;
+  // The row where the cursor rests when the program ends, at column 1; the
+  // display may take a nearer row when it has fewer.
+  virtual void RestCursorOnRow(int row) = 0;
 
   // True when a key waits to be read. The break key is not a key: it only
   // sets the break flag.
@@ -83,28 +118,33 @@ class Machine {
   virtual char TakeKey() = 0;
   virtual bool BreakFlag() = 0;
   virtual void EmptyKeyboard() = 0;
+};
 
-  virtual TimeOfDay Clock() = 0;
-  virtual CalendarDate Today() = 0;
-
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
   // A tone of the given frequency until the next call; 0 is silence.
   virtual void Sound(int hertz) = 0;
+};
 
+class StandardOutput {
+ public:
+  virtual ~StandardOutput() = default;
   // The run-time error line, on standard output where the cursor stands.
   virtual void WriteStandardOutput(std::string_view line) = 0;
-  // A message for the user on standard output, under the banner; what is
-  // written next follows it.
+  // A message for the user on standard output, where the cursor rests; what
+  // is written next follows it.
   virtual void WriteMessage(std::string_view message) = 0;
+};
 
-  // A monochrome display: window calls take their monochrome attribute.
-  virtual bool Monochrome() = 0;
-
-  // Opens a data file by name in the current directory. On failure returns
-  // null and sets `error` to its error number.
-  virtual std::unique_ptr<ByteSource> OpenForReading(std::string_view name, int& error) = 0;
-  // Why the last open failed in plain words ("no such file", "is a
-  // directory", ...); empty where the machine can tell only the number.
-  virtual std::string_view OpenFailureReason() const { return {}; }
+// What a run is given of the world: each part by itself, so that a machine
+// implements the parts it has, and a reader of files needs only files.
+struct Machine {
+  Display& display;
+  Clock& clock;
+  Speaker& speaker;
+  StandardOutput& output;
+  Files& files;
 };
 
 }  // namespace greetpad

@@ -17,8 +17,8 @@
 #include "check/encoding.h"
 #include "check/fix.h"
 #include "platform/cp437.h"
+#include "platform/host/data_files.h"
 #include "platform/host/file_replace.h"
-#include "platform/host/tool_machine.h"
 
 namespace greetpad {
 namespace {
@@ -146,8 +146,8 @@ int Fix(const std::string& file, bool forced) {
 }
 
 int Check(const std::string& file, const VariantProfile& profile, bool strict) {
-  ToolMachine machine;
-  const FileReport report = CheckFile(machine, file, profile);
+  PathFiles files;
+  const FileReport report = CheckFile(files, file, profile);
   Print(FormatReport(report));
   if (report.read_error != 0) return 2;
   return report.Errors(strict) > 0 ? 1 : 0;

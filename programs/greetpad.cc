@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "core/profile.h"
+#include "platform/host/data_files.h"
+#include "platform/host/local_clock.h"
 #include "platform/terminal/terminal_machine.h"
 #include "programs/check_command.h"
 #include "run/run_sequence.h"
@@ -18,8 +20,10 @@ std::string_view BaseName(const char* path) {
 }
 
 int RunOnTerminal(const greetpad::VariantProfile& profile) {
-  greetpad::TerminalMachine machine;
-  return greetpad::RunSequence(profile, machine);
+  greetpad::TerminalMachine terminal;
+  greetpad::LocalClock clock;
+  greetpad::CurrentDirectoryFiles files;
+  return greetpad::RunSequence(profile, {terminal, clock, terminal, terminal, files});
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 
 // Everything one run owns, alive until the program ends.
 struct Run {
-  explicit Run(Machine& machine) : console(machine) {}
+  explicit Run(Machine machine) : console(machine) {}
 
   Console console;
   RunState state;
@@ -53,13 +53,13 @@ void FetchDailyText(const VariantProfile& profile, Run& run) {
 }
 
 void Sequence(const VariantProfile& profile, Run& run) {
-  ReseedFromClock(run.state.random, run.console.machine());
+  ReseedFromClock(run.state.random, run.console.machine().clock);
   INITIALIZE(run.vocabulary);
   run.state.ISTRIVIA = false;
   run.state.SOUND = profile.SOUND;
   DrawBanner(run.console, run.windows, run.state.LINE);
   PutSlogan(profile, run);
-  ReseedFromClock(run.state.random, run.console.machine());
+  ReseedFromClock(run.state.random, run.console.machine().clock);
   FetchDailyText(profile, run);
   ShowDailyText(run.console, run.windows.WIN3, run.daily, run.state.SOUND, profile.LineIndent,
                 run.state);
@@ -69,7 +69,8 @@ void Sequence(const VariantProfile& profile, Run& run) {
 
 }  // namespace
 
-int RunSequence(const VariantProfile& profile, Machine& machine) {
+int RunSequence(const VariantProfile& profile, Machine machine) {
+  machine.display.RestCursorOnRow(kRowUnderBanner);
   Run run(machine);
   try {
     Sequence(profile, run);

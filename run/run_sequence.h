@@ -11,6 +11,6 @@ namespace greetpad {
 // Runs the sequence bound to the profile on the machine and returns the
 // exit status: 0 at the end, the error number after a file error, 255 after
 // the break key in the answer wait.
-int RunSequence(const VariantProfile& profile, Machine& machine);
+int RunSequence(const VariantProfile& profile, Machine machine);
 
 }  // namespace greetpad

@@ -14,7 +14,7 @@ constexpr int kPlateTextWidth = kPlate.x2 - kPlate.x1 - 1;
 constexpr int kBannerTextColumn = kBanner.x1 + 1;
 constexpr int kBannerTextWidth = kBanner.x2 - kBanner.x1 - 1;
 constexpr int kSloganRow = 7;
-constexpr int kRowUnderBanner = kBanner.y2 + 1;
+static_assert(kRowUnderBanner == kBanner.y2 + 1);
 
 constexpr Attribute kMonoPlain = 112;
 constexpr Attribute kSloganAttribute = 30;    // yellow on blue

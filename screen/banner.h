@@ -11,6 +11,9 @@
 
 namespace greetpad {
 
+// Where the cursor rests at the end: column 1 of the row under the banner.
+inline constexpr int kRowUnderBanner = 21;
+
 // The site's company name, set at build (code page 437).
 inline constexpr std::string_view kCompanyName = site::kCompanyName;
 

@@ -1,20 +1,20 @@
 #include "sources/dated_file.h"
 
 #include "platform/toolkit/dates.h"
-#include "platform/toolkit/text_file.h"
+#include "sources/data_file.h"
 #include "sources/measure.h"
 
 namespace greetpad {
 
 void ReadDatedLines(Console& console, const VariantProfile& profile, RunState& run,
                     DailyText& text) {
-  const Text TODAYDATE = TODAYSTRING(console.machine(), "mmdd");
+  const Text TODAYDATE = TODAYSTRING(console.machine().clock, "mmdd");
   text.HEADER = profile.HeaderText;
   text.ISTRIVIA = false;
   text.QLINELENGTH = text.MAXLENGTH = 0;
   text.QLINENO = 1;
   text.ALINENO = 0;
-  TextFile EVENTFILE(console);
+  DataFile EVENTFILE(console);
   EVENTFILE.Open(profile.DataFileName);
   // Only lines that begin with today's date matter: the reader searches its
   // blocks for them rather than reading every line, to the file's end.

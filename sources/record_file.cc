@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/toolkit/text_file.h"
+#include "sources/data_file.h"
 #include "sources/measure.h"
 #include "sources/record_format.h"
 #include "sources/record_reach.h"
@@ -22,7 +22,7 @@ struct Draw {
   const VariantProfile& profile;
   RunState& run;
   DailyText& text;
-  TextFile QUOTEFILE;
+  DataFile QUOTEFILE;
   std::uint16_t NOQUOTES = 0;
   std::uint16_t NUMBER = 0;
   std::uint16_t NUMBERREAD = 0;
@@ -145,7 +145,7 @@ Attempt ReadDrawnRecord(Draw& d) {
 
 Attempt TryOneRecord(Draw& d) {
   d.run.LOOPCHECK = 0;
-  if (d.profile.ReseedEachSelection) ReseedFromClock(d.run.random, d.console.machine());
+  if (d.profile.ReseedEachSelection) ReseedFromClock(d.run.random, d.console.machine().clock);
   d.NUMBER = RandomBelow(d.run.random, d.NOQUOTES) + 1;
   return ReadDrawnRecord(d);
 }
@@ -183,7 +183,7 @@ void TakeLines(const Text& line, std::size_t count, std::size_t item_line_limit,
 
 // Reads the open file from its beginning until a record can be shown, or to
 // its end; plain lines are passed through the blocks unread.
-FileFacts FollowDraws(TextFile& file, std::size_t item_line_limit, DrawReach& reach) {
+FileFacts FollowDraws(DataFile& file, std::size_t item_line_limit, DrawReach& reach) {
   FileFacts facts;
   Text line;
   if (!file.AtEnd()) {
@@ -244,14 +244,14 @@ void Reopen(Draw& d) {
   }
 }
 
-long CentisecondsOfDay(Machine& machine) {
-  const TimeOfDay now = machine.Clock();
+long CentisecondsOfDay(Clock& clock) {
+  const TimeOfDay now = clock.Now();
   return ((now.hour * 60L + now.minute) * 60 + now.second) * 100 + now.hundredths;
 }
 
 bool DrawTakesTooLong(Draw& d) {
   constexpr long kDay = 24L * 60 * 60 * 100;
-  const long waited = (CentisecondsOfDay(d.console.machine()) - d.first_end_centiseconds + kDay) % kDay;
+  const long waited = (CentisecondsOfDay(d.console.machine().clock) - d.first_end_centiseconds + kDay) % kDay;
   return ++d.reopenings >= kReopeningsBeforeSteering || waited >= kCentisecondsBeforeSteering ||
          d.lines_read - d.lines_at_first_end >= kLinesBeforeSteering;
 }
@@ -274,7 +274,7 @@ bool AtEndOfFile(Draw& d) {
   const bool steer = !first_end && DrawTakesTooLong(d);
   Reopen(d);
   if (first_end) {
-    d.first_end_centiseconds = CentisecondsOfDay(d.console.machine());
+    d.first_end_centiseconds = CentisecondsOfDay(d.console.machine().clock);
     d.lines_at_first_end = d.lines_read;
   }
   return steer;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,16 +91,32 @@ TEST(ReadDatedLines, EachProgramTakesItsOwnFileAndTitle) {
   EXPECT_EQ(events.text.HEADER, " On this day in history... ");
 }
 
-TEST(ReadDatedLines, AMissingFileStopsWithErrorTwo) {
-  MemoryMachine machine;
-  Console console(machine);
-  RunState run;
-  DailyText text;
-  try {
-    ReadDatedLines(console, kEventsProfile, run, text);
-    FAIL();
-  } catch (const ProgramHalt& halt) {
-    EXPECT_EQ(halt.status, 2);
+TEST(ReadDatedLines, AFileThatCannotBeReadStopsTheRunWithTheRunTimeError) {
+  const struct {
+    const char* name;
+    std::optional<std::string> readable;
+    int status;
+  } cases[] = {
+      {"missing", std::nullopt, 2},
+      {"before today's line", "0101 New Year\r\n12", 161},
+      {"after today's line", "1222 Someone\r\n1223 Other\r\n", 161},
+  };
+  for (const auto& c : cases) {
+    MemoryMachine machine;
+    machine.SetDate({2026, 12, 22});
+    machine.SetReadChunk(5);
+    if (c.readable) machine.AddUnreadableFile("EVENTS.TXT", *c.readable, io_error::kReadFault);
+    Console console(machine);
+    RunState run;
+    DailyText text;
+    int status = 0;
+    try {
+      ReadDatedLines(console, kEventsProfile, run, text);
+    } catch (const ProgramHalt& halt) {
+      status = halt.status;
+    }
+    EXPECT_EQ(status, c.status) << c.name;
+    ASSERT_EQ(machine.OutputLines().size(), 1u) << c.name;
   }
 }
 

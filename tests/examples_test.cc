@@ -46,8 +46,7 @@ TEST(Examples, EveryRecordFitsAndIsWrittenWithCrLf) {
     ExpectCrLfLineEnds(bytes, profile->DataFileName);
     MemoryMachine machine;
     machine.AddFile(std::string(profile->DataFileName), bytes);
-    Console console(machine);
-    TextFile file(console);
+    TextFile file(machine);
     file.Open(profile->DataFileName);
     testing::RecordFileShape shape(profile->ItemLineLimit);
     for (Text line; !file.AtEnd();) {

@@ -332,8 +332,7 @@ PlainDrawn DrawLineByLine(const std::string& bytes, const VariantProfile& profil
                           int most_reopenings) {
   MemoryMachine machine;
   machine.AddFile("F", bytes);
-  Console console(machine);
-  TextFile file(console);
+  TextFile file(machine);
   file.Open("F");
   RandomState random{state};
   std::uint16_t count = profile.NOQUOTES;
@@ -436,18 +435,39 @@ TEST(DrawRecord, ShowsWhatTheRulesShowLineByLine) {
   EXPECT_GT(compared, 300);
 }
 
-TEST(DrawRecord, AMissingFileStopsWithTheRunTimeError) {
-  MemoryMachine machine;
-  Console console(machine);
-  RunState run;
-  DailyText text;
-  try {
-    DrawRecord(console, kQuoteProfile, run, text);
-    FAIL();
-  } catch (const ProgramHalt& halt) {
-    EXPECT_EQ(halt.status, 2);
+// A file that cannot be opened, or whose reads fail anywhere in a draw
+// (the fifth record is drawn): at once, inside a long line, or past the
+// records, before the file's first end.
+TEST(DrawRecord, AFileThatCannotBeReadStopsTheRunWithTheRunTimeError) {
+  const std::string records = "Q\r\n- A\r\n*\r\n" + std::string(3000, 'x') + "\r\n-\r\n*\r\n";
+  const struct {
+    const char* name;
+    std::optional<std::string> readable;
+    int status;
+    const char* line;
+  } cases[] = {
+      {"missing", std::nullopt, 2, "Runtime error 002 at 0000:0000."},
+      {"at once", "", 161, "Runtime error 161 at 0000:0000."},
+      {"in a long line", records.substr(0, 2000), 161, "Runtime error 161 at 0000:0000."},
+      {"after the records", records + "tail\r\n", 161, "Runtime error 161 at 0000:0000."},
+  };
+  for (const auto& c : cases) {
+    MemoryMachine machine;
+    if (c.readable) machine.AddUnreadableFile("QUOTES.TXT", *c.readable, io_error::kReadFault);
+    machine.SetReadChunk(512);
+    Console console(machine);
+    RunState run;
+    run.random.S = StateDrawing(kQuoteProfile.NOQUOTES, {5});
+    DailyText text;
+    int status = 0;
+    try {
+      DrawRecord(console, kQuoteProfile, run, text);
+    } catch (const ProgramHalt& halt) {
+      status = halt.status;
+    }
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_EQ(machine.OutputLines(), std::vector<std::string>{c.line}) << c.name;
   }
-  EXPECT_EQ(machine.OutputLines().at(0), "Runtime error 002 at 0000:0000.");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ TEST(RunSequence, EveryProgramEndsWithAPlainConsoleUnderTheBanner) {
     const CursorState cursor = machine.ShownCursor();
     EXPECT_EQ(cursor.column, 1);
     EXPECT_EQ(cursor.row, 21);
+    EXPECT_EQ(machine.RestRow(), 21);  // where the display leaves the cursor, whatever stops the run
     EXPECT_TRUE(cursor.visible);
     EXPECT_EQ(Cells(machine.ShownScreen(), 4, 25, 56), "ACME LUMBER AND PLUMBING COMPANY");
     EXPECT_TRUE(machine.OutputLines().empty());
@@ -52,6 +53,7 @@ TEST(RunSequence, AMissingFileStopsWithErrorTwoAndNoWindow) {
     EXPECT_EQ(RunSequence(*profile, machine), 2) << profile->ProgramName;
     ASSERT_EQ(machine.OutputLines().size(), 1u);
     EXPECT_EQ(machine.OutputLines()[0], "Runtime error 002 at 0000:0000.");
+    EXPECT_EQ(machine.RestRow(), 21);
     EXPECT_EQ(Cells(machine.ShownScreen(), 4, 25, 28), "ACME");
     EXPECT_EQ(machine.ShownScreen().AttributeAt(40, 12), 23);  // no daily-text window
     EXPECT_FALSE(machine.ShownCursor().visible);

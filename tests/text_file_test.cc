@@ -15,8 +15,7 @@ namespace {
 std::vector<std::string> ReadAll(const std::string& bytes) {
   MemoryMachine machine;
   machine.AddFile("F.TXT", bytes);
-  Console console(machine);
-  TextFile file(console);
+  TextFile file(machine);
   file.Open("F.TXT");
   std::vector<std::string> lines;
   Text line;
@@ -64,35 +63,40 @@ TEST(TextFile, LinesAcrossBlockBoundaries) {
   EXPECT_EQ(lines[1], "after");
 }
 
-TEST(TextFile, AMissingFileStopsWithErrorTwo) {
+TEST(TextFile, AFileThatCannotBeOpenedTellsWhyAndReadsAsEnded) {
   MemoryMachine machine;
-  Console console(machine);
-  TextFile file(console);
-  try {
-    file.Open("NONE.TXT");
-    FAIL();
-  } catch (const ProgramHalt& halt) {
-    EXPECT_EQ(halt.status, 2);
-  }
-  EXPECT_EQ(machine.OutputLines().at(0), "Runtime error 002 at 0000:0000.");
+  machine.AddUnopenableFile("LOCKED.TXT", io_error::kAccessDenied, "permission denied");
+  TextFile file(machine);
+  EXPECT_FALSE(file.Open("NONE.TXT"));
+  EXPECT_EQ(file.Error().number, io_error::kFileNotFound);
+  EXPECT_EQ(file.Error().reason, "no such file");
+  EXPECT_TRUE(file.AtEnd());
+  EXPECT_FALSE(file.Open("LOCKED.TXT"));
+  EXPECT_EQ(file.Error().number, io_error::kAccessDenied);
+  EXPECT_EQ(file.Error().reason, "permission denied");
+  machine.AddFile("NONE.TXT", "now\r\n");
+  EXPECT_TRUE(file.Open("NONE.TXT"));
+  EXPECT_FALSE(file.Error());
+  EXPECT_TRUE(machine.OutputLines().empty());
 }
 
-TEST(TextFile, AFailingReadStopsWithItsNumber) {
+TEST(TextFile, AFailingReadIsKeptAndEndsTheFile) {
   MemoryMachine machine;
-  machine.AddUnreadableFile("BAD.TXT", "first\r\n", io_error::kReadFault);
-  Console console(machine);
-  TextFile file(console);
-  file.Open("BAD.TXT");
+  machine.AddUnreadableFile("BAD.TXT", "first\r\nsecond\r\n", io_error::kReadFault);
+  machine.SetReadChunk(7);
+  TextFile file(machine);
+  ASSERT_TRUE(file.Open("BAD.TXT"));
   Text line;
   file.ReadLine(line);
   EXPECT_EQ(line, "first");
-  try {
-    file.AtEnd();
-    FAIL();
-  } catch (const ProgramHalt& halt) {
-    EXPECT_EQ(halt.status, 161);
-  }
-  EXPECT_EQ(machine.OutputLines().at(0), "Runtime error 161 at 0000:0000.");
+  EXPECT_FALSE(file.Error());
+  EXPECT_EQ(file.SkipLines(10, {}), 1u);
+  EXPECT_TRUE(file.AtEnd());
+  EXPECT_EQ(file.Error().number, io_error::kReadFault);
+  file.ReadLine(line);
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(file.Error().number, io_error::kReadFault);
+  EXPECT_TRUE(machine.OutputLines().empty());
 }
 
 bool StartsWithStop(const std::string& line, FirstBytes stops) {
@@ -116,8 +120,7 @@ TEST(TextFile, SkippingLinesPassesWhatReadingThemWould) {
     MemoryMachine machine;
     machine.SetReadChunk(1 + RandomBelow(random, 80));
     machine.AddFile("F.TXT", bytes);
-    Console console(machine);
-    TextFile file(console);
+    TextFile file(machine);
     file.Open("F.TXT");
     std::size_t next = 0;
     while (true) {
@@ -157,8 +160,7 @@ TEST(TextFile, SkippingRepeatsPassesExactlyTheSameLines) {
     {
       MemoryMachine machine;
       machine.AddFile("F.TXT", bytes);
-      Console console(machine);
-      TextFile file(console);
+      TextFile file(machine);
       file.Open("F.TXT");
       Text line;
       LineShape shape;
@@ -170,8 +172,7 @@ TEST(TextFile, SkippingRepeatsPassesExactlyTheSameLines) {
     MemoryMachine machine;
     machine.SetReadChunk(1 + RandomBelow(random, 5000));
     machine.AddFile("F.TXT", bytes);
-    Console console(machine);
-    TextFile file(console);
+    TextFile file(machine);
     file.Open("F.TXT");
     std::size_t next = 0;
     Text line;

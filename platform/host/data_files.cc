@@ -90,16 +90,16 @@ std::string NameIgnoringCase(std::string_view name) {
 // Only a regular file is a data file. The open does not wait (a FIFO
 // without a writer would hold it for ever) and fstat refuses a FIFO, a socket
 // or a device (/dev/zero never ends) before a byte is read.
-OpenError RefusalOf(const struct stat& status) {
+FileError RefusalOf(const struct stat& status) {
   if (S_ISDIR(status.st_mode)) return {io_error::kAccessDenied, "is a directory"};
   if (!S_ISREG(status.st_mode)) return {io_error::kAccessDenied, "not a regular file"};
   if (status.st_size > kLargestDataFile) return {io_error::kFileTooLarge, "larger than 1 GiB, which the programs refuse"};
   return {};
 }
 
-OpenError SystemError(int error_number) { return {DosErrorOf(error_number), ReasonOf(error_number)}; }
+FileError SystemError(int error_number) { return {DosErrorOf(error_number), ReasonOf(error_number)}; }
 
-std::unique_ptr<ByteSource> OpenPlainFile(const std::string& name, OpenError& error, int directory = AT_FDCWD) {
+std::unique_ptr<ByteSource> OpenPlainFile(const std::string& name, FileError& error, int directory = AT_FDCWD) {
   const int fd = openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     error = SystemError(errno);
@@ -116,7 +116,7 @@ std::unique_ptr<ByteSource> OpenPlainFile(const std::string& name, OpenError& er
 
 }  // namespace
 
-std::unique_ptr<ByteSource> OpenDataFile(std::string_view name, OpenError& error) {
+std::unique_ptr<ByteSource> CurrentDirectoryFiles::OpenForReading(std::string_view name, FileError& error) {
   std::unique_ptr<ByteSource> source = OpenPlainFile(std::string(name), error);
   if (!source && error.number == io_error::kFileNotFound) {
     const std::string other = NameIgnoringCase(name);
@@ -125,7 +125,7 @@ std::unique_ptr<ByteSource> OpenDataFile(std::string_view name, OpenError& error
   return source;
 }
 
-std::unique_ptr<ByteSource> OpenPath(std::string_view path, OpenError& error) {
+std::unique_ptr<ByteSource> PathFiles::OpenForReading(std::string_view path, FileError& error) {
   std::string name;
   const int directory = OpenDirectoryOf(path, false, name);
   if (directory < 0) {

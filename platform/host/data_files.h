@@ -1,6 +1,6 @@
-// platform/host/: the operating system's files and clock, and the tool machine built on them.
+// platform/host/: the operating system's files and clock, and the writes that must not be cut short.
 //
-// The data files of the current directory.
+// The data files: of the current directory, or by path.
 #pragma once
 
 #include <memory>
@@ -11,20 +11,21 @@
 
 namespace greetpad {
 
-// Opens a file of the current directory for reading: the exact name first,
-// then a name that differs only in letter case. On failure returns null and
-// sets `error` to the run time's number for it (2 for a missing file, 5 for
-// one that cannot be read or is not a regular file, 8 for one larger than
-// kLargestDataFile).
-struct OpenError {
-  int number = 0;
-  std::string_view reason;  // in plain words: "no such file", "permission denied", ...
+// The data files of the current directory: the exact name first, then a
+// name that differs only in letter case. A failure is the run time's number
+// for it (2 for a missing file, 5 for one that cannot be read or is not a
+// regular file, 8 for one larger than kLargestDataFile) with its reason.
+class CurrentDirectoryFiles : public Files {
+ public:
+  std::unique_ptr<ByteSource> OpenForReading(std::string_view name, FileError& error) override;
 };
-std::unique_ptr<ByteSource> OpenDataFile(std::string_view name, OpenError& error);
 
-// Opens exactly the given path for reading, with the same errors. A path
-// of any length works: it is followed a directory at a time.
-std::unique_ptr<ByteSource> OpenPath(std::string_view path, OpenError& error);
+// Files by exactly the path given, with the same errors. A path of any
+// length works: it is followed a directory at a time.
+class PathFiles : public Files {
+ public:
+  std::unique_ptr<ByteSource> OpenForReading(std::string_view path, FileError& error) override;
+};
 
 // The directory a path's last part stands in, opened, and that part's name;
 // with `follow_link`, a symbolic link there is followed to the file it

@@ -9,4 +9,10 @@ namespace greetpad {
 TimeOfDay LocalTimeOfDay();
 CalendarDate LocalDate();
 
+class LocalClock : public Clock {
+ public:
+  TimeOfDay Now() override { return LocalTimeOfDay(); }
+  CalendarDate Today() override { return LocalDate(); }
+};
+
 }  // namespace greetpad

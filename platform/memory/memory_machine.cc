@@ -60,7 +60,7 @@ void MemoryMachine::EmptyKeyboard() {
   while (KeyWaiting()) keys_.erase(keys_.begin());
 }
 
-TimeOfDay MemoryMachine::Clock() {
+TimeOfDay MemoryMachine::Now() {
   const long day = 24L * 60 * 60 * 1000;
   long ms = ((start_.hour * 60L + start_.minute) * 60 + start_.second) * 1000 +
             start_.hundredths * 10 + now_;
@@ -96,19 +96,18 @@ void MemoryMachine::ApplyChangesAtOpen() {
   }
 }
 
-std::unique_ptr<ByteSource> MemoryMachine::OpenForReading(std::string_view name, int& error) {
+std::unique_ptr<ByteSource> MemoryMachine::OpenForReading(std::string_view name, FileError& error) {
   ++opens_;
   now_ += open_milliseconds_;
   ApplyChangesAtOpen();
   const auto found = files_.find(name);
   if (found == files_.end()) {
-    error = io_error::kFileNotFound;
-    failure_reason_ = "no such file";
+    error = {io_error::kFileNotFound, "no such file"};
     return nullptr;
   }
   if (found->second.open_error != 0) {
-    error = found->second.open_error;
     failure_reason_ = found->second.open_failure;
+    error = {found->second.open_error, failure_reason_};
     return nullptr;
   }
   const File& file = found->second;

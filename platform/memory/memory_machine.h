@@ -18,7 +18,7 @@
 
 namespace greetpad {
 
-class MemoryMachine : public Machine {
+class MemoryMachine : public Display, public Clock, public Speaker, public StandardOutput, public Files {
  public:
   struct Tone {
     long at_milliseconds;
@@ -63,21 +63,24 @@ class MemoryMachine : public Machine {
   int KeysLeft() const { return static_cast<int>(keys_.size()); }
   int Opens() const { return opens_; }
 
-  // Machine.
+  int RestRow() const { return rest_row_; }
+
+  // Every part of a machine.
+  operator Machine() { return {*this, *this, *this, *this, *this}; }
   void Present(const CellScreen& screen, const CursorState& cursor) override;
   void Pause(int milliseconds) override;
+  bool Monochrome() override { return monochrome_; }
+  void RestCursorOnRow(int row) override { rest_row_ = row; }
   bool KeyWaiting() override;
   char TakeKey() override;
   bool BreakFlag() override { return break_at_ >= 0 && now_ >= break_at_; }
   void EmptyKeyboard() override;
-  TimeOfDay Clock() override;
+  TimeOfDay Now() override;
   CalendarDate Today() override { return date_; }
   void Sound(int hertz) override { tones_.push_back({now_, hertz}); }
   void WriteStandardOutput(std::string_view line) override { output_.emplace_back(line); }
   void WriteMessage(std::string_view message) override { output_.emplace_back(message); }
-  bool Monochrome() override { return monochrome_; }
-  std::unique_ptr<ByteSource> OpenForReading(std::string_view name, int& error) override;
-  std::string_view OpenFailureReason() const override { return failure_reason_; }
+  std::unique_ptr<ByteSource> OpenForReading(std::string_view name, FileError& error) override;
 
  private:
   struct ScriptedKey {
@@ -120,7 +123,8 @@ class MemoryMachine : public Machine {
   CursorState shown_cursor_;
   int keys_read_ = 0;
   int opens_ = 0;
-  std::string failure_reason_;
+  std::string failure_reason_;  // of the last open that failed
+  int rest_row_ = 0;
 };
 
 }  // namespace greetpad

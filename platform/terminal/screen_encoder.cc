@@ -123,6 +123,12 @@ void ScreenEncoder::Encode(const CellScreen& screen, const CursorState& cursor, 
   cursor_visible_ = visible;
 }
 
+void ScreenEncoder::EncodeAgain(const CursorState& cursor, std::string& out) {
+  const CellScreen shown = shown_;
+  ForgetEverything();
+  Encode(shown, cursor, out);
+}
+
 void ScreenEncoder::EncodeRow(const CellScreen& screen, int row, std::string& out) {
   const int columns = std::min(traits_.columns, CellScreen::kWidth);
   MarkChanges(screen, row, columns);

@@ -28,6 +28,9 @@ class ScreenEncoder {
   void Encode(const CellScreen& screen, const CursorState& cursor, std::string& out);
   // Something else wrote to the terminal: where its cursor stands is unknown.
   void ForgetCursor() { at_column_ = at_row_ = 0; }
+  // Appends what brings the terminal back to the screen last encoded, as if
+  // it showed anything at all.
+  void EncodeAgain(const CursorState& cursor, std::string& out);
   // The terminal's screen is unknown too: the next frame is sent whole.
   void ForgetEverything() {
     ForgetCursor();

@@ -4,8 +4,8 @@
 // sequences). Sent from here besides:
 //   CSI 0 m, CSI ? 25 h, CSI row H
 //                         at every end: the terminal's own colours, the cursor
-//                         shown, at column 1 under the banner (row 21, or the
-//                         terminal's last row when it has fewer)
+//                         shown, at column 1 of the row the run rests it on
+//                         (or the terminal's last row when it has fewer)
 //   CAN                   first, when a signal ends or stops the program: it
 //                         ends an escape sequence that the signal cut off
 //   BEL                   one bell where the console has no tone generator
@@ -25,8 +25,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/host/data_files.h"
-#include "platform/host/local_clock.h"
 #include "platform/host/write_all.h"
 #include "platform/terminal/handover.h"
 #include "platform/terminal/pause_schedule.h"
@@ -36,7 +34,6 @@ namespace greetpad {
 namespace {
 
 constexpr long kTimerHertz = 1193180;
-constexpr int kRowUnderBanner = 21;
 
 long long MonotonicNanoseconds() {
   timespec now{};
@@ -81,7 +78,7 @@ TerminalMachine::TerminalMachine() {
   }
   if (tty_ < 0) return;
   const TerminalTraits traits = DescribeTraits();
-  rest_row_ = std::min(kRowUnderBanner, traits.rows);
+  rows_ = traits.rows;
   columns_ = traits.columns;
   monochrome_ = traits.monochrome;
   encoder_.emplace(traits);
@@ -129,8 +126,13 @@ TerminalTraits TerminalMachine::DescribeTraits() const {
 
 std::string TerminalMachine::EndBytes() const {
   std::string end = "\x1b[0m\x1b[?25h";
-  if (!message_written_) end += RowStart(rest_row_);
+  if (!message_written_ && rest_row_ > 0) end += RowStart(rest_row_);
   return end;
+}
+
+void TerminalMachine::RestCursorOnRow(int row) {
+  rest_row_ = std::clamp(row, 1, rows_);
+  if (tty_ >= 0) handover::SetEnd(EndBytes());
 }
 
 TerminalMachine::~TerminalMachine() {
@@ -146,22 +148,23 @@ void TerminalMachine::SendAll(const std::string& bytes) {
   WriteAll(tty_, bytes);
 }
 
-// The console's screen lives as long as the run, which is as long as
-// anything presents or pauses: it is kept by address, not copied.
-void TerminalMachine::Present(const CellScreen& screen, const CursorState& cursor) {
-  if (tty_ < 0) return;
-  last_screen_ = &screen;
-  last_cursor_ = cursor;
-  Paint();
-}
-
 // After a stop and continue the terminal shows whatever was done while the
 // program was stopped: the whole frame goes again.
-void TerminalMachine::Paint() {
-  if (last_screen_ == nullptr) return;
-  if (handover::TakeRepaintRequest()) encoder_->ForgetEverything();
+void TerminalMachine::Present(const CellScreen& screen, const CursorState& cursor) {
+  if (tty_ < 0) return;
   frame_.clear();  // keeps its capacity from frame to frame
-  encoder_->Encode(*last_screen_, last_cursor_, frame_);
+  if (handover::TakeRepaintRequest()) encoder_->ForgetEverything();
+  encoder_->Encode(screen, cursor, frame_);
+  presented_ = true;
+  last_cursor_ = cursor;
+  SendAll(frame_);
+}
+
+// A stop and continue during a pause: the screen as last presented, whole.
+void TerminalMachine::RepaintAfterStop() {
+  if (!presented_ || !handover::TakeRepaintRequest()) return;
+  frame_.clear();
+  encoder_->EncodeAgain(last_cursor_, frame_);
   SendAll(frame_);
 }
 
@@ -172,7 +175,7 @@ void TerminalMachine::Pause(int milliseconds) {
   const timespec until{static_cast<time_t>(pause_deadline_ / 1000000000LL),
                        static_cast<long>(pause_deadline_ % 1000000000LL)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    Paint();  // sends nothing unless a stop and continue asked for the whole frame
+    RepaintAfterStop();
   }
 }
 
@@ -212,10 +215,6 @@ void TerminalMachine::EmptyKeyboard() {
   if (tty_ >= 0) tcflush(tty_, TCIFLUSH);
 }
 
-TimeOfDay TerminalMachine::Clock() { return LocalTimeOfDay(); }
-
-CalendarDate TerminalMachine::Today() { return LocalDate(); }
-
 void TerminalMachine::Sound(int hertz) {
   if (tty_ < 0) return;
   if (console_tones_) {
@@ -242,19 +241,12 @@ void TerminalMachine::WriteMessage(std::string_view message) {
     WriteStandardOutput(message);
     return;
   }
-  SendAll("\x1b[0m" + RowStart(rest_row_));
+  SendAll(rest_row_ > 0 ? "\x1b[0m" + RowStart(rest_row_) : "\x1b[0m\r\n");
   const std::string lines = WrapToWidth(message, columns_);
   WriteAll(STDOUT_FILENO, lines);
   encoder_->ForgetEverything();
   message_written_ = true;
   handover::SetEnd(EndBytes());
-}
-
-std::unique_ptr<ByteSource> TerminalMachine::OpenForReading(std::string_view name, int& error) {
-  OpenError failure;
-  std::unique_ptr<ByteSource> source = OpenDataFile(name, failure);
-  error = failure.number;
-  return source;
 }
 
 }  // namespace greetpad

@@ -1,7 +1,7 @@
 // platform/terminal/: the terminal backend (this machine, its screen encoder and terminfo).
 //
-// The real machine: the controlling terminal, the clock, the files of the
-// current directory and the process's standard output.
+// The real display, speaker and standard output: the controlling terminal
+// and the process's standard output.
 #pragma once
 
 #include <termios.h>
@@ -14,7 +14,7 @@
 
 namespace greetpad {
 
-class TerminalMachine : public Machine {
+class TerminalMachine : public Display, public Speaker, public StandardOutput {
  public:
   // Takes the terminal: keys without echo or line buffering, the break key
   // caught into a flag. The destructor gives it back exactly as found, the
@@ -26,23 +26,21 @@ class TerminalMachine : public Machine {
 
   void Present(const CellScreen& screen, const CursorState& cursor) override;
   void Pause(int milliseconds) override;
+  bool Monochrome() override { return monochrome_; }
+  void RestCursorOnRow(int row) override;
   bool KeyWaiting() override;
   char TakeKey() override;
   bool BreakFlag() override;
   void EmptyKeyboard() override;
-  TimeOfDay Clock() override;
-  CalendarDate Today() override;
   void Sound(int hertz) override;
   void WriteStandardOutput(std::string_view line) override;
   void WriteMessage(std::string_view message) override;
-  bool Monochrome() override { return monochrome_; }
-  std::unique_ptr<ByteSource> OpenForReading(std::string_view name, int& error) override;
 
  private:
   void TakeTerminal();
   TerminalTraits DescribeTraits() const;
   std::string EndBytes() const;
-  void Paint();
+  void RepaintAfterStop();
   void SendAll(const std::string& bytes);
 
   int tty_ = -1;           // the screen and the keyboard; -1 when there is none
@@ -53,13 +51,14 @@ class TerminalMachine : public Machine {
   bool sounding_ = false;
   int pending_key_ = -1;
   long long pause_deadline_ = 0;  // monotonic nanoseconds when the last pause ended
-  int rest_row_ = 21;             // where the next output goes: under the banner, or the last row
+  int rows_ = CellScreen::kHeight;
+  int rest_row_ = 0;              // where the cursor rests at the end; 0: where it stands
   bool message_written_ = false;  // a message stands under the banner, the cursor after it
   int columns_ = CellScreen::kWidth;
 
   std::optional<ScreenEncoder> encoder_;  // none without a terminal
-  const CellScreen* last_screen_ = nullptr;  // the screen last presented, for a repaint after a stop
-  CursorState last_cursor_;
+  bool presented_ = false;
+  CursorState last_cursor_;  // of the screen last presented, for a repaint after a stop
   std::string frame_;                        // the bytes of one frame
 };
 

@@ -89,36 +89,36 @@ void Console::FASTWRITE(std::string_view text, int row, int column, Attribute at
 
 bool Console::KEYPRESSED() {
   Present();
-  return machine_.BreakFlag() || machine_.KeyWaiting();
+  return machine_.display.BreakFlag() || machine_.display.KeyWaiting();
 }
 
 char Console::READKEY() {
   Present();
-  if (machine_.BreakFlag()) {
-    machine_.EmptyKeyboard();
+  if (machine_.display.BreakFlag()) {
+    machine_.display.EmptyKeyboard();
     WriteLine("^C");
     Present();
     throw ProgramHalt{255};
   }
-  return machine_.TakeKey();
+  return machine_.display.TakeKey();
 }
 
 void Console::DELAY(int milliseconds) {
   Present();
-  machine_.Pause(milliseconds);
+  machine_.display.Pause(milliseconds);
 }
 
 void RunTimeError(Console& console, int number) {
   char line[64];
   std::snprintf(line, sizeof line, "Runtime error %03d at 0000:0000.", number % 1000);
   console.Present();
-  console.machine().WriteStandardOutput(line);
+  console.machine().output.WriteStandardOutput(line);
   throw ProgramHalt{number};
 }
 
 void StopWithMessage(Console& console, std::string_view line, int status) {
   console.Present();
-  console.machine().WriteMessage(line);
+  console.machine().output.WriteMessage(line);
   throw ProgramHalt{status};
 }
 

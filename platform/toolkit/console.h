@@ -18,7 +18,7 @@ struct ProgramHalt {
 
 class Console {
  public:
-  explicit Console(Machine& machine) : machine_(machine) {}
+  explicit Console(Machine machine) : machine_(machine) {}
 
   Machine& machine() { return machine_; }
   CellScreen& screen() { return screen_; }
@@ -67,19 +67,19 @@ class Console {
 
   // Shows the screen as it is now; the next frame's changes are marked anew.
   void Present() {
-    machine_.Present(screen_, Cursor());
+    machine_.display.Present(screen_, Cursor());
     screen_.ClearChanges();
   }
 
   // Picks the colour or the monochrome attribute as the display needs.
-  Attribute Pick(Attribute colour, Attribute mono) { return machine_.Monochrome() ? mono : colour; }
+  Attribute Pick(Attribute colour, Attribute mono) { return machine_.display.Monochrome() ? mono : colour; }
 
  private:
   void PutAtCursor(char c);
   void NextRow();
   void ScrollUp();
 
-  Machine& machine_;
+  Machine machine_;
   CellScreen screen_;
   Attribute attribute_ = 0x07;
   int left_ = 1, top_ = 1, right_ = CellScreen::kWidth, bottom_ = CellScreen::kHeight;

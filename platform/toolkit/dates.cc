@@ -13,8 +13,8 @@ std::string Digits(int value, std::size_t width) {
 
 }  // namespace
 
-Text TODAYSTRING(Machine& machine, std::string_view picture) {
-  const CalendarDate today = machine.Today();
+Text TODAYSTRING(Clock& clock, std::string_view picture) {
+  const CalendarDate today = clock.Today();
   Text result;
   for (std::size_t i = 0; i < picture.size();) {
     const char letter = picture[i];

@@ -7,13 +7,19 @@
 
 namespace greetpad {
 
-void TextFile::Open(std::string_view name) {
-  int error = 0;
-  source_ = console_.machine().OpenForReading(name, error);
-  if (!source_) RunTimeError(console_, error);
+bool TextFile::Open(std::string_view name) {
+  error_ = {};
+  source_ = files_.OpenForReading(name, error_);
   position_ = length_ = 0;
   before_[0] = '\r', before_[1] = '\n';  // the file's first byte starts a line
-  ended_ = false;
+  ended_ = source_ == nullptr;
+  return source_ != nullptr;
+}
+
+void TextFile::FailRead(long error) {
+  error_ = {static_cast<int>(-error), {}};
+  position_ = length_ = 0;
+  ended_ = true;
 }
 
 bool TextFile::Fill() {
@@ -31,7 +37,10 @@ bool TextFile::Refill(std::size_t keep) {
   before_[0] = before[0], before_[1] = before[1];
   std::memmove(block_.data(), block_.data() + from, keep);
   const long count = source_->Read(block_.data() + keep, block_.size() - keep);
-  if (count < 0) RunTimeError(console_, static_cast<int>(-count));
+  if (count < 0) {
+    FailRead(count);
+    return false;
+  }
   position_ = 0;
   length_ = keep + static_cast<std::size_t>(count);
   if (length_ == 0) ended_ = true;
@@ -200,7 +209,9 @@ std::size_t TextFile::CountBytesAfterEnd() {
   const bool at_ctrl_z = position_ < length_ && block_[position_] == kEndOfFileByte;
   std::size_t count = length_ - position_ - (at_ctrl_z ? 1 : 0);
   position_ = length_;
-  for (long read; (read = source_->Read(block_.data(), block_.size())) > 0;) count += static_cast<std::size_t>(read);
+  long read;
+  while ((read = source_->Read(block_.data(), block_.size())) > 0) count += static_cast<std::size_t>(read);
+  if (read < 0) FailRead(read);
   return count;
 }
 

@@ -3,8 +3,9 @@
 // A line ends at CR, and a LF right after the CR belongs to the line end; a
 // LF alone is an ordinary character. Ctrl-Z or the physical end ends the
 // file. Only the first 255 characters of a line are kept; the rest of that
-// line is skipped. The file is read in large blocks, and a failure stops the
-// program through the run time's error stop.
+// line is skipped. The file is read in large blocks. A failure to open or
+// read the file is kept, and the file reads as ended from there: the caller
+// asks Error() and decides what the failure means.
 #pragma once
 
 #include <functional>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "platform/toolkit/byte_search.h"
-#include "platform/toolkit/console.h"
+#include "platform/machine.h"
 #include "platform/text.h"
 
 namespace greetpad {
@@ -37,10 +38,14 @@ class TextFile {
   // Every byte of a line, in pieces, the skipped ones included.
   using RawBytes = std::function<void(std::string_view)>;
 
-  explicit TextFile(Console& console) : console_(console) {}
+  explicit TextFile(Files& files) : files_(files) {}
 
-  // Opens (or reopens at its beginning) the named file in the current directory.
-  void Open(std::string_view name);
+  // Opens (or reopens at its beginning) the named file; false when it
+  // cannot be opened.
+  bool Open(std::string_view name);
+  // The failure of the open, or of a read since: the first one, kept until
+  // the next open. None while all is well.
+  const FileError& Error() const { return error_; }
   bool AtEnd();
   // Reads the next line; at the end of the file the line is empty.
   void ReadLine(Text& line);
@@ -77,8 +82,10 @@ class TextFile {
   char ByteBefore(std::size_t offset, std::size_t back) const;
   bool AtLineStart(std::size_t offset) const;
   bool SkipLineFeedAfterCarriageReturn();
+  void FailRead(long error);
 
-  Console& console_;
+  Files& files_;
+  FileError error_;
   std::unique_ptr<ByteSource> source_;
   std::vector<char> block_ = std::vector<char>(kBlockSize);
   std::size_t position_ = 0, length_ = 0;

@@ -76,10 +76,10 @@ void TextWindow::Explode(Console& console) const {
     const int across = step, down = longer > 0 ? step * shorter / longer : 0;
     const int dx = width >= height ? across : down, dy = width >= height ? down : across;
     DrawBox(console, x1_ + dx, y1_ + dy, x2_ - dx, y2_ - dy);
-    if (sound) console.machine().Sound(1320 - 35 * step);
+    if (sound) console.machine().speaker.Sound(1320 - 35 * step);
     console.DELAY(explosion_ms_);
   }
-  if (sound) console.machine().Sound(0);
+  if (sound) console.machine().speaker.Sound(0);
 }
 
 void TextWindow::DrawBox(Console& console, int x1, int y1, int x2, int y2) const {
