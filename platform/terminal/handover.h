@@ -11,7 +11,7 @@
 namespace greetpad::handover {
 
 // What the terminal gets back: `end` is sent (the terminal's own colours,
-// the cursor shown and placed under the banner) and `saved` restored.
+// the cursor shown and placed where the run rests it) and `saved` restored.
 // `taken` are the run's modes, set again after a stop.
 struct Terminal {
   int tty = -1;

@@ -233,7 +233,7 @@ void TerminalMachine::WriteStandardOutput(std::string_view line) {
   if (encoder_) encoder_->ForgetCursor();
 }
 
-// On the terminal the message stands under the banner in lines no wider
+// On the terminal the message stands on the rest row in lines no wider
 // than the terminal, and the next output follows it; elsewhere (a log) it is
 // one line.
 void TerminalMachine::WriteMessage(std::string_view message) {

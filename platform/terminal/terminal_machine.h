@@ -18,7 +18,7 @@ class TerminalMachine : public Display, public Speaker, public StandardOutput {
  public:
   // Takes the terminal: keys without echo or line buffering, the break key
   // caught into a flag. The destructor gives it back exactly as found, the
-  // cursor under the banner; every ending signal does the same.
+  // cursor on the row the run rests it on; every ending signal does the same.
   TerminalMachine();
   ~TerminalMachine() override;
   TerminalMachine(const TerminalMachine&) = delete;
@@ -53,7 +53,7 @@ class TerminalMachine : public Display, public Speaker, public StandardOutput {
   long long pause_deadline_ = 0;  // monotonic nanoseconds when the last pause ended
   int rows_ = CellScreen::kHeight;
   int rest_row_ = 0;              // where the cursor rests at the end; 0: where it stands
-  bool message_written_ = false;  // a message stands under the banner, the cursor after it
+  bool message_written_ = false;  // a message stands on the rest row, the cursor after it
   int columns_ = CellScreen::kWidth;
 
   std::optional<ScreenEncoder> encoder_;  // none without a terminal

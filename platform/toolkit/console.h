@@ -91,7 +91,7 @@ class Console {
 // The run time's error stop: "Runtime error NNN at XXXX:XXXX." on standard
 // output, then the end of the program with the error number as its status.
 [[noreturn]] void RunTimeError(Console& console, int number);
-// Shows the screen, writes a message under the banner on standard output
+// Shows the screen, writes a message where the cursor rests on standard output
 // and ends the program.
 [[noreturn]] void StopWithMessage(Console& console, std::string_view line, int status);
 
