@@ -115,10 +115,15 @@ void CpuPerRun(const std::string& examples, int rounds) {
   const std::string directory = testing::TemporaryDirectory();
   for (const VariantProfile* profile : kAllProfiles) {
     const std::string name(profile->DataFileName);
-    if (profile->SourceKind == DailySource::RecordFile) {
-      std::ofstream(directory + "/" + name, std::ios::binary) << FirstRecord(Slurp(examples + "/" + name));
-    } else if (profile->SourceKind == DailySource::DatedFile) {
-      std::ofstream(directory + "/" + name, std::ios::binary) << TodaysLines();
+    switch (profile->SourceKind) {
+      case DailySource::RecordFile:
+        std::ofstream(directory + "/" + name, std::ios::binary) << FirstRecord(Slurp(examples + "/" + name));
+        break;
+      case DailySource::DatedFile:
+        std::ofstream(directory + "/" + name, std::ios::binary) << TodaysLines();
+        break;
+      case DailySource::FixedNotice:
+        break;
     }
   }
   std::map<std::string, std::vector<long>> cpu;

@@ -414,22 +414,47 @@ const VariantProfile* ProfileForFileName(std::string_view path) {
 
 const VariantProfile* ProfileNamed(std::string_view name) {
   for (const VariantProfile* profile : kAllProfiles) {
-    if (profile->DataFileName.empty()) continue;
+    if (!ReadsDataFile(profile->SourceKind)) continue;
     const std::string_view full = profile->ProgramName;
     if (name == full || name == full.substr(std::string_view("greetpad-").size())) return profile;
   }
   return nullptr;
 }
 
+namespace {
+
+bool ReadAndCheck(Files& files, std::string_view name, const VariantProfile& profile, FileReport& report,
+                  ByteFacts& facts, bool every_line_whole) {
+  switch (profile.SourceKind) {
+    case DailySource::RecordFile:
+      return CheckRecordFile(files, name, profile, report, facts, every_line_whole);
+    case DailySource::DatedFile:
+      return CheckDatedFile(files, name, profile, report, facts, every_line_whole);
+    case DailySource::FixedNotice:
+      report.read_error = io_error::kFileNotFound;
+      report.read_failure = std::string(profile.ProgramName) + " reads no data file";
+      return false;
+  }
+  return false;
+}
+
+std::string_view KindOfFile(DailySource kind) {
+  switch (kind) {
+    case DailySource::RecordFile: return "record";
+    case DailySource::DatedFile: return "dated";
+    case DailySource::FixedNotice: return "no";
+  }
+  return "no";
+}
+
+}  // namespace
+
 FileReport CheckFile(Files& files, std::string_view name, const VariantProfile& profile, bool every_line_whole) {
   FileReport report;
   report.file = name;
   report.profile = &profile;
   ByteFacts facts;
-  const bool read = profile.SourceKind == DailySource::RecordFile
-                        ? CheckRecordFile(files, name, profile, report, facts, every_line_whole)
-                        : CheckDatedFile(files, name, profile, report, facts, every_line_whole);
-  if (!read) {
+  if (!ReadAndCheck(files, name, profile, report, facts, every_line_whole)) {
     report.findings.clear();
     report.tallies.clear();
     return report;
@@ -458,10 +483,9 @@ std::string FormatReport(const FileReport& report) {
     if (finding.line > 0) text += std::to_string(finding.line) + ":";
     text += std::string(" ") + SeverityName(finding.severity) + ": " + finding.message + "\n";
   }
-  const bool record = report.profile->SourceKind == DailySource::RecordFile;
   text += file + ": " + Plural(report.Count(Severity::kError), "error", "errors") + ", " +
           Plural(report.Count(Severity::kWarning), "warning", "warnings") + ", " +
-          Plural(report.Count(Severity::kNote), "note", "notes") + " (" + (record ? "record" : "dated") +
+          Plural(report.Count(Severity::kNote), "note", "notes") + " (" + std::string(KindOfFile(report.profile->SourceKind)) +
           " file of " + std::string(report.profile->ProgramName) + ": " + report.facts + ")\n";
   return text;
 }

@@ -6,7 +6,7 @@
 #   share/doc/greetpad/               README, copyright, changelog, the samples in examples/
 #   SYSCONFDIR/greetpad/*.TXT         the data files the login snippet runs on (conffiles)
 #   SYSCONFDIR/profile.d/greetpad.sh  the login snippet, off until SYSCONFDIR/default/greetpad turns it on
-#   SYSCONFDIR/default/greetpad       which program a login runs: none, one of the seven, or weekday
+#   SYSCONFDIR/default/greetpad       which program a login runs: none, one of the programs, or weekday
 #
 # SYSCONFDIR is /etc for the prefix /usr (the Debian package) and
 # PREFIX/etc otherwise; the snippet and greetpad(7) name the places this
@@ -80,7 +80,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${GREETPAD_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GREETPAD_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text of the day under a company banner at every login")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "GREETPAD is a family of seven small full-screen programs for a login
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "GREETPAD is a family of small full-screen programs for a login
 script. Each paints an 80x25 colour screen: a blue banner with the
 company's name plate and a two-line slogan, and over it a centred window
 with a text of the day: a quote, a trivia or Bible question whose answer

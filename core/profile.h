@@ -1,10 +1,12 @@
 // core/: what every step shares (profiles, the run's state, random numbers); only platform/ below.
 //
-// The build-time settings that make each of the seven programs.
+// The settings that make each program: the one place that says which
+// programs there are and what each one shows.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/site.h"
 
@@ -13,49 +15,117 @@ namespace greetpad {
 enum class DailySource { RecordFile, DatedFile, FixedNotice };
 enum class SloganSource { Generated, Fixed };
 
+// What a program is: built once, by field name, so that no two values can
+// trade places unnoticed. A field left out takes the value below.
 struct VariantProfile {
   std::string_view ProgramName;
-  DailySource SourceKind;
-  std::string_view DataFileName;
-  std::string_view HeaderText;
-  SloganSource SloganKind;
-  std::string_view FixedSloganLine1;
-  std::string_view FixedSloganLine2;
-  bool ISTRIVIA;
-  bool SOUND;
-  std::uint16_t NOQUOTES;
-  bool ReseedEachSelection;
-  std::uint16_t ItemLineLimit;
-  int LineIndent;
+  DailySource SourceKind = DailySource::RecordFile;
+  std::string_view DataFileName = {};  // empty for a source that reads no file
+  std::string_view HeaderText = {};
+  SloganSource SloganKind = SloganSource::Generated;
+  std::string_view FixedSloganLine1 = {};
+  std::string_view FixedSloganLine2 = {};
+  bool ISTRIVIA = false;
+  bool SOUND = false;
+  std::uint16_t NOQUOTES = 0;  // the configured count of a record file's draw
+  bool ReseedEachSelection = false;
+  std::uint16_t ItemLineLimit = 72;
+  int LineIndent = 2;
 };
 
 inline constexpr std::string_view kChristianOpening = "A Christian company known worldwide for its";
 inline constexpr std::string_view kSupplies = "Lumber and Plumbing supplies";
 
 inline constexpr VariantProfile kTriviaProfile{
-    "greetpad-trivia", DailySource::RecordFile, "TRIVIA.TXT", " Trivia question of the day... ",
-    SloganSource::Generated, "", "", true, false, 3, true, 72, 2};
+    .ProgramName = "greetpad-trivia",
+    .SourceKind = DailySource::RecordFile,
+    .DataFileName = "TRIVIA.TXT",
+    .HeaderText = " Trivia question of the day... ",
+    .ISTRIVIA = true,
+    .NOQUOTES = 3,
+    .ReseedEachSelection = true,
+};
 inline constexpr VariantProfile kBibleQuestionProfile{
-    "greetpad-bibleq", DailySource::RecordFile, "BIBLE.TXT", " Bible question of the day ",
-    SloganSource::Fixed, kChristianOpening, kSupplies, true, false, 5, true, 74, 1};
+    .ProgramName = "greetpad-bibleq",
+    .SourceKind = DailySource::RecordFile,
+    .DataFileName = "BIBLE.TXT",
+    .HeaderText = " Bible question of the day ",
+    .SloganKind = SloganSource::Fixed,
+    .FixedSloganLine1 = kChristianOpening,
+    .FixedSloganLine2 = kSupplies,
+    .ISTRIVIA = true,
+    .NOQUOTES = 5,
+    .ReseedEachSelection = true,
+    .ItemLineLimit = 74,
+    .LineIndent = 1,
+};
 inline constexpr VariantProfile kVerseProfile{
-    "greetpad-verse", DailySource::RecordFile, "VERSES.TXT", " Bible verse for the day ",
-    SloganSource::Fixed, kChristianOpening, kSupplies, false, false, 365, false, 74, 1};
+    .ProgramName = "greetpad-verse",
+    .SourceKind = DailySource::RecordFile,
+    .DataFileName = "VERSES.TXT",
+    .HeaderText = " Bible verse for the day ",
+    .SloganKind = SloganSource::Fixed,
+    .FixedSloganLine1 = kChristianOpening,
+    .FixedSloganLine2 = kSupplies,
+    .NOQUOTES = 365,
+    .ItemLineLimit = 74,
+    .LineIndent = 1,
+};
 inline constexpr VariantProfile kBirthdayProfile{
-    "greetpad-birthday", DailySource::DatedFile, "BIRTHDAY.TXT", " Born on this day... ",
-    SloganSource::Generated, "", "", false, false, 0, false, 72, 2};
+    .ProgramName = "greetpad-birthday",
+    .SourceKind = DailySource::DatedFile,
+    .DataFileName = "BIRTHDAY.TXT",
+    .HeaderText = " Born on this day... ",
+};
 inline constexpr VariantProfile kEventsProfile{
-    "greetpad-events", DailySource::DatedFile, "EVENTS.TXT", " On this day in history... ",
-    SloganSource::Generated, "", "", false, false, 0, false, 72, 2};
+    .ProgramName = "greetpad-events",
+    .SourceKind = DailySource::DatedFile,
+    .DataFileName = "EVENTS.TXT",
+    .HeaderText = " On this day in history... ",
+};
 inline constexpr VariantProfile kNoticeProfile{
-    "greetpad-notice", DailySource::FixedNotice, "", site::kNoticeTitle,
-    SloganSource::Fixed, "Known worldwide for its", kSupplies, false, true, 0, false, 72, 2};
+    .ProgramName = "greetpad-notice",
+    .SourceKind = DailySource::FixedNotice,
+    .HeaderText = site::kNoticeTitle,
+    .SloganKind = SloganSource::Fixed,
+    .FixedSloganLine1 = "Known worldwide for its",
+    .FixedSloganLine2 = kSupplies,
+    .SOUND = true,
+};
 inline constexpr VariantProfile kQuoteProfile{
-    "greetpad-quote", DailySource::RecordFile, "QUOTES.TXT", " Quote of the day... ",
-    SloganSource::Generated, "", "", false, false, 5, false, 72, 2};
+    .ProgramName = "greetpad-quote",
+    .SourceKind = DailySource::RecordFile,
+    .DataFileName = "QUOTES.TXT",
+    .HeaderText = " Quote of the day... ",
+    .NOQUOTES = 5,
+};
 
+// Every program there is. The build takes its list of programs from the
+// ProgramName lines above (cmake/programs.cmake), and a test holds that
+// list to this one.
 inline constexpr const VariantProfile* kAllProfiles[] = {
     &kTriviaProfile, &kBibleQuestionProfile, &kVerseProfile, &kBirthdayProfile,
     &kEventsProfile, &kNoticeProfile, &kQuoteProfile};
+
+// Whether a source reads a data file of its own.
+constexpr bool ReadsDataFile(DailySource kind) {
+  switch (kind) {
+    case DailySource::RecordFile:
+    case DailySource::DatedFile:
+      return true;
+    case DailySource::FixedNotice:
+      return false;
+  }
+  return false;
+}
+
+// The profiles of one source kind, in the order of kAllProfiles.
+inline std::vector<const VariantProfile*> ProfilesOf(DailySource kind) {
+  std::vector<const VariantProfile*> chosen;
+  for (const VariantProfile* profile : kAllProfiles) {
+    if (profile->SourceKind == kind) chosen.push_back(profile);
+  }
+  return chosen;
+}
 
 }  // namespace greetpad

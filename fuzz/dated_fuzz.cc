@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   MemoryMachine machine;
   machine.SetDate({2000 + input.Byte() % 100, 1 + input.Byte() % 12, 1 + input.Byte() % 31});
-  const VariantProfile& profile = input.Byte() % 2 ? kBirthdayProfile : kEventsProfile;
+  static const std::vector<const VariantProfile*> profiles = ProfilesOf(DailySource::DatedFile);
+  const VariantProfile& profile = *profiles[input.Byte() % profiles.size()];
   machine.AddFile(std::string(profile.DataFileName), input.Rest());
   Console console(machine);
   RunState run;

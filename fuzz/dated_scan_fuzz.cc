@@ -40,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   const int month = 1 + input.Byte() % 12, day = 1 + input.Byte() % 28;
   const std::size_t chunk = 1 + input.Byte() % 64;
+  static const std::vector<const VariantProfile*> profiles = ProfilesOf(DailySource::DatedFile);
+  const VariantProfile& profile = *profiles[input.Byte() % profiles.size()];
   const std::string bytes = input.Rest();
-  const VariantProfile& profile = kEventsProfile;
   MemoryMachine fast, plain;
   for (MemoryMachine* machine : {&fast, &plain}) {
     machine->SetDate({2024, month, day});

@@ -29,8 +29,8 @@ class BoundedMachine : public greetpad::MemoryMachine {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace greetpad;
   FuzzInput input(data, size);
-  const VariantProfile* profiles[] = {&kTriviaProfile, &kBibleQuestionProfile, &kVerseProfile, &kQuoteProfile};
-  const VariantProfile& profile = *profiles[input.Byte() % 4];
+  static const std::vector<const VariantProfile*> profiles = ProfilesOf(DailySource::RecordFile);
+  const VariantProfile& profile = *profiles[input.Byte() % profiles.size()];
   BoundedMachine machine;
   machine.SetClock({input.Byte() % 24, input.Byte() % 60, input.Byte() % 60, input.Byte() % 100});
   RunState run;

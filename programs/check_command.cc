@@ -23,13 +23,14 @@
 namespace greetpad {
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kUsageHead =
     "usage: greetpad-check [--strict] [--fix] [--program NAME] FILE...\n"
     "Checks GREETPAD data files as the programs read them and reports, one line each,\n"
     "FILE:LINE: severity: message, then a summary line per file.\n"
-    "The program that reads a file comes from its name (TRIVIA.TXT, BIBLE.TXT, VERSES.TXT,\n"
-    "QUOTES.TXT, BIRTHDAY.TXT, EVENTS.TXT, in any letter case) or from --program, which\n"
-    "names it for every file (trivia, bibleq, verse, quote, birthday or events).\n"
+    "The program that reads a file comes from the file's name, in any letter case, or\n"
+    "from --program NAME, which names it for every file:\n";
+constexpr const char* kUsageOptions =
+    "Options:\n"
     "  --fix     first rewrite each file into the programs' format: UTF-8 to code page 437,\n"
     "            a lone LF or CR to CR LF, a byte-order mark dropped; a file with a character\n"
     "            that code page 437 lacks is left as it was, each such character reported;\n"
@@ -49,8 +50,22 @@ struct Options {
 
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+// Each program that reads a file, by the name --program takes, and the file.
+std::string ProgramTable() {
+  std::string table;
+  for (const VariantProfile* profile : kAllProfiles) {
+    if (!ReadsDataFile(profile->SourceKind)) continue;
+    std::string name(profile->ProgramName.substr(std::string_view("greetpad-").size()));
+    name.resize(std::max<std::size_t>(name.size() + 2, 10), ' ');
+    table += "  " + name + std::string(profile->DataFileName) + "\n";
+  }
+  return table;
+}
+
+std::string UsageText() { return kUsageHead + ProgramTable() + kUsageOptions; }
+
 int Usage(const std::string& problem) {
-  std::fprintf(stderr, "greetpad-check: %s\n%s", problem.c_str(), kUsage);
+  std::fprintf(stderr, "greetpad-check: %s\n%s", problem.c_str(), UsageText().c_str());
   return 2;
 }
 
@@ -170,7 +185,7 @@ int ParseArguments(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--help") {
-      std::fputs(kUsage, stdout);
+      Print(UsageText());
       return 0;
     }
     if (argument == "--version") {

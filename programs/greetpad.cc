@@ -1,7 +1,8 @@
 // The one program file of GREETPAD: it runs as the name it was started by,
-// greetpad-trivia to greetpad-quote with that program's profile and the
-// real machine, or greetpad-check. Arguments of the seven are ignored.
+// one of the programs of core/profile.h with its profile and the real
+// machine, or greetpad-check. Arguments of the seven are ignored.
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "core/profile.h"
@@ -34,10 +35,9 @@ int main(int argc, char** argv) {
   for (const greetpad::VariantProfile* profile : greetpad::kAllProfiles) {
     if (name == profile->ProgramName) return RunOnTerminal(*profile);
   }
-  std::fprintf(stderr,
-               "greetpad: started as \"%.*s\"; run it by one of its names: greetpad-trivia, greetpad-bibleq, "
-               "greetpad-verse, greetpad-birthday, greetpad-events, greetpad-notice, greetpad-quote or "
-               "greetpad-check\n",
-               static_cast<int>(name.size()), name.data());
+  std::string names;
+  for (const greetpad::VariantProfile* profile : greetpad::kAllProfiles) names += std::string(profile->ProgramName) + ", ";
+  std::fprintf(stderr, "greetpad: started as \"%.*s\"; run it by one of its names: %sor greetpad-check\n",
+               static_cast<int>(name.size()), name.data(), names.c_str());
   return 2;
 }

@@ -127,7 +127,7 @@ TEST(Check, EachFaultIsReportedWhereItStands) {
 
 TEST(Check, TheShippedSamplesHaveNoErrorsOrWarnings) {
   for (const VariantProfile* profile : kAllProfiles) {
-    if (profile->DataFileName.empty()) continue;
+    if (!ReadsDataFile(profile->SourceKind)) continue;
     MemoryMachine machine;
     std::FILE* file = std::fopen((std::string(GREETPAD_EXAMPLES_DIR) + "/" + std::string(profile->DataFileName)).c_str(), "rb");
     ASSERT_NE(file, nullptr);
@@ -217,13 +217,13 @@ TEST(Check, TheSummaryLineCountsAndNamesTheProgram) {
 TEST(Check, SaysNothingCanBeShownExactlyWhenTheDrawStops) {
   const std::string long_star = std::string(72, ' ') + "*";
   const std::string alphabet[] = {"Q", "*", "* ", "- A", "x", "*x", "-", long_star, "1", "2"};
-  const VariantProfile* profiles[] = {&kTriviaProfile, &kBibleQuestionProfile, &kQuoteProfile};
+  const std::vector<const VariantProfile*> profiles = ProfilesOf(DailySource::RecordFile);
   RandomState random{99};
   for (int trial = 0; trial < 3000; ++trial) {
     std::string bytes;
     const int count = RandomBelow(random, 18);
     for (int i = 0; i < count; ++i) bytes += alphabet[RandomBelow(random, 10)] + "\r\n";
-    const VariantProfile& profile = *profiles[trial % 3];
+    const VariantProfile& profile = *profiles[static_cast<std::size_t>(trial) % profiles.size()];
     const FileReport report = Check(bytes, profile);
     bool says_none = false, says_may_stop = false;
     for (const Finding& finding : report.findings) {

@@ -1,6 +1,7 @@
 // The shipped sample files: every record can be shown, every day has entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -40,7 +41,7 @@ void ExpectCrLfLineEnds(const std::string& bytes, std::string_view name) {
 // format's own rules, fits the window whole: no line is cut and it ends at
 // the line that skipping counts too.
 TEST(Examples, EveryRecordFitsAndIsWrittenWithCrLf) {
-  for (const VariantProfile* profile : {&kTriviaProfile, &kBibleQuestionProfile, &kVerseProfile, &kQuoteProfile}) {
+  for (const VariantProfile* profile : ProfilesOf(DailySource::RecordFile)) {
     SCOPED_TRACE(profile->DataFileName);
     const std::string bytes = Example(profile->DataFileName);
     ExpectCrLfLineEnds(bytes, profile->DataFileName);
@@ -62,12 +63,13 @@ TEST(Examples, EveryRecordFitsAndIsWrittenWithCrLf) {
       start = end + 1;
     }
     EXPECT_EQ(start, shape.LineCount());  // the last line ends the last record
-    EXPECT_GE(shape.ExactStars().size(), profile == &kVerseProfile ? 30u : profile->NOQUOTES);
+    // Enough records for every first draw, or 30 where the count is larger.
+    EXPECT_GE(shape.ExactStars().size(), std::min<std::size_t>(profile->NOQUOTES, 30));
   }
 }
 
 TEST(Examples, DrawsFromTheSampleRecordFilesAlwaysShowARecord) {
-  for (const VariantProfile* profile : {&kTriviaProfile, &kBibleQuestionProfile, &kVerseProfile, &kQuoteProfile}) {
+  for (const VariantProfile* profile : ProfilesOf(DailySource::RecordFile)) {
     for (int minute = 0; minute < 60; minute += 7) {
       MemoryMachine machine;
       machine.SetClock({8, minute, minute % 60, minute % 100});
@@ -84,7 +86,7 @@ TEST(Examples, DrawsFromTheSampleRecordFilesAlwaysShowARecord) {
 }
 
 TEST(Examples, EveryDayOfALeapYearHasEntries) {
-  for (const VariantProfile* profile : {&kBirthdayProfile, &kEventsProfile}) {
+  for (const VariantProfile* profile : ProfilesOf(DailySource::DatedFile)) {
     const std::string bytes = Example(profile->DataFileName);
     for (int month = 1; month <= 12; ++month) {
       const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -6,15 +6,16 @@
 # checks its fields, conffiles and size, installs it into a scratch root and
 # runs the installed greetpad-notice under a pseudo-terminal; last, settings
 # that cannot be built stop the configure with their reason.
-#   install_test.sh BUILD_DIR SOURCE_DIR TERMINAL_TEST_BINARY
+#   install_test.sh BUILD_DIR SOURCE_DIR TERMINAL_TEST_BINARY "COMMAND..."
+# (the names after greetpad-, as the build lists them)
 set -euo pipefail
-build=$1 source=$2 terminal_tests=$3
+build=$1 source=$2 terminal_tests=$3 commands=$4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-commands="trivia bibleq verse birthday events notice quote check"
-samples="BIBLE BIRTHDAY EVENTS QUOTES TRIVIA VERSES"
+samples=$(cd "$source/examples" && ls -- *.TXT | sed 's/\.TXT$//')
+[ -n "$samples" ] || fail "no sample data files in $source/examples"
 # The files of an install under PREFIX, with SYSCONFDIR for its /etc.
 expected_files() {
   local prefix=$1 etc=$2

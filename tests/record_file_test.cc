@@ -116,20 +116,18 @@ TEST(DrawRecord, WidthIsAtLeast30WhileTheFirstLineLengthStaysTrue) {
 
 TEST(DrawRecord, ItemAndSeparatorLinesAreCutAuthorLinesAreNot) {
   const std::string bytes = Lines({std::string(80, 'q'), "-" + std::string(79, 's'), std::string(80, 'a'), "*"});
-  struct CutCase {
-    const VariantProfile* profile;
-    std::size_t cut;
-  };
-  for (const CutCase c : {CutCase{&kQuoteProfile, 72}, CutCase{&kTriviaProfile, 72},
-                          CutCase{&kBibleQuestionProfile, 74}, CutCase{&kVerseProfile, 74}}) {
-    const Drawn drawn = Draw(bytes, Drawing(1, *c.profile));
+  for (const VariantProfile* profile : ProfilesOf(DailySource::RecordFile)) {
+    const Drawn drawn = Draw(bytes, Drawing(1, *profile));
+    const std::size_t cut = profile->ItemLineLimit;
     ASSERT_EQ(drawn.items.size(), 1u);
-    EXPECT_EQ(drawn.items[0].size(), c.cut);
-    EXPECT_EQ(drawn.authors[0].size(), c.cut);
+    EXPECT_EQ(drawn.items[0].size(), cut);
+    EXPECT_EQ(drawn.authors[0].size(), cut);
     EXPECT_EQ(drawn.authors[1].size(), 80u);
-    EXPECT_EQ(drawn.text.MAXLENGTH, c.cut);
-    EXPECT_EQ(drawn.text.ISTRIVIA, c.profile->ISTRIVIA);
+    EXPECT_EQ(drawn.text.MAXLENGTH, cut);
+    EXPECT_EQ(drawn.text.ISTRIVIA, profile->ISTRIVIA);
   }
+  EXPECT_EQ(kQuoteProfile.ItemLineLimit, 72);
+  EXPECT_EQ(kVerseProfile.ItemLineLimit, 74);
 }
 
 TEST(DrawRecord, TheEndOfTheFileHalvesTheCountAndReopens) {
@@ -202,7 +200,7 @@ TEST(DrawRecord, AFileWithNoRecordToShowEndsTheRunWithItsReason) {
       {"all too long", Lines({"1", "2", "3", "4", "5", "6", "- A", "*", "1", "2", "3", "4", "5", "- B", "c", "*"}),
        "more than six lines"},
   };
-  for (const VariantProfile* profile : {&kTriviaProfile, &kBibleQuestionProfile, &kVerseProfile, &kQuoteProfile}) {
+  for (const VariantProfile* profile : ProfilesOf(DailySource::RecordFile)) {
     for (const NoRecordCase& c : cases) {
       const Drawn drawn = Draw(c.bytes, *profile, 99);
       EXPECT_EQ(drawn.status, kNoRecordStatus) << c.name;
