@@ -82,7 +82,7 @@ diff <(expected_files /usr /etc | sort) <(echo "$contents") || fail "package fil
 diff <(expected_files /usr /etc | grep '^/etc/' | sort) <(dpkg-deb -I "$deb" conffiles | sort) ||
   fail "the conffiles are not everything under /etc"
 if command -v lintian >/dev/null; then
-  findings=$(lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+  findings=$(TMPDIR=$scratch lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
   [ -z "$findings" ] || fail "lintian: $findings"
 fi
 

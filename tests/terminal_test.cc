@@ -548,10 +548,32 @@ TEST(Terminal, ColourComesFromTheTerminalsDescription) {
   }
 }
 
+// A tmux server of the test's own, on a socket in a scratch directory. At
+// its end the server is stopped and the socket removed, whatever the test
+// found: tmux leaves its socket behind when its server is killed.
+class TmuxServer {
+ public:
+  TmuxServer() : socket_(testing::TemporaryDirectory() + "/tmux"), command_("tmux -S '" + socket_ + "' ") {}
+  ~TmuxServer() {
+    Stop();
+    unlink(socket_.c_str());
+  }
+  TmuxServer(const TmuxServer&) = delete;
+  TmuxServer& operator=(const TmuxServer&) = delete;
+
+  // The tmux command line up to its subcommand.
+  const std::string& Command() const { return command_; }
+  bool Stop() { return std::system((command_ + "kill-server 2>/dev/null").c_str()) == 0; }
+
+ private:
+  std::string socket_, command_;
+};
+
 // The program inside a tmux server of its own; the screen as tmux holds it,
 // read back through libvterm from capture-pane's lines with their renditions.
 std::unique_ptr<EmulatedScreen> ScreenInTmux(const std::string& program, const std::string& directory) {
-  const std::string tmux = "tmux -L greetpad-test-" + std::to_string(getpid()) + " ";
+  TmuxServer server;
+  const std::string& tmux = server.Command();
   const std::string run = "'" + program + "'; " + tmux + "wait-for -S ended; sleep 60";
   const std::string start = tmux + "-f /dev/null new-session -d -x 80 -y 25 -e NO_COLOR= -c '" + directory + "' \"" +
                             run + "\" 2>&1";
@@ -559,7 +581,7 @@ std::unique_ptr<EmulatedScreen> ScreenInTmux(const std::string& program, const s
   bool started = false;
   for (int attempt = 0; attempt < 3 && !started; ++attempt) {
     started = std::system(start.c_str()) == 0;
-    if (!started && std::system((tmux + "kill-server 2>/dev/null").c_str()) != 0) continue;
+    if (!started) server.Stop();
   }
   if (!started) return nullptr;
   if (std::system(("timeout 20 " + tmux + "wait-for ended").c_str()) != 0) ADD_FAILURE() << "the program did not end in tmux";
@@ -569,7 +591,7 @@ std::unique_ptr<EmulatedScreen> ScreenInTmux(const std::string& program, const s
     for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pane)) > 0;) captured.append(buffer, count);
     pclose(pane);
   }
-  if (std::system((tmux + "kill-server").c_str()) != 0) ADD_FAILURE() << "tmux's server did not stop";
+  if (!server.Stop()) ADD_FAILURE() << "tmux's server did not stop";
   auto screen = std::make_unique<EmulatedScreen>(25, 80);
   std::stringstream lines(captured);
   int row = 0;
