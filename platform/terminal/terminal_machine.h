@@ -59,7 +59,7 @@ class TerminalMachine : public Display, public Speaker, public StandardOutput {
   std::optional<ScreenEncoder> encoder_;  // none without a terminal
   bool presented_ = false;
   CursorState last_cursor_;  // of the screen last presented, for a repaint after a stop
-  std::string frame_;                        // the bytes of one frame
+  std::string frame_;        // the bytes of one frame
 };
 
 }  // namespace greetpad
