@@ -1,11 +1,13 @@
-# The site's settings in UTF-8 become code page 437 texts in a generated
-# header, core/site.h. A small tool does the conversion and the checks;
-# configure stops with its message when a setting cannot be used.
+# The site's build settings in UTF-8 become code page 437 texts and counts
+# in a generated header, core/site.h. A small tool does the conversion and
+# the checks, by the rules greetpad.conf's values meet too; configure stops
+# with its message when a setting cannot be used.
 set(GREETPAD_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${GREETPAD_GENERATED_DIR}/core)
 set(site_tool ${PROJECT_BINARY_DIR}/site_text_tool/site_text)
 try_compile(site_tool_built
-  SOURCES ${PROJECT_SOURCE_DIR}/tools/site_text.cc ${PROJECT_SOURCE_DIR}/platform/cp437.cc
+  SOURCES ${PROJECT_SOURCE_DIR}/tools/site_text.cc ${PROJECT_SOURCE_DIR}/core/site_values.cc
+          ${PROJECT_SOURCE_DIR}/platform/cp437.cc
   CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}"
   CXX_STANDARD 20
   OUTPUT_VARIABLE site_tool_output
@@ -13,9 +15,21 @@ try_compile(site_tool_built
 if(NOT site_tool_built)
   message(FATAL_ERROR "The tool that converts the site's texts did not build:\n${site_tool_output}")
 endif()
+set(built_settings)
+foreach(key IN ITEMS BIBLE_SLOGAN_1 BIBLE_SLOGAN_2 NOTICE_SLOGAN_1 NOTICE_SLOGAN_2)
+  if(NOT GREETPAD_${key} STREQUAL "")
+    list(APPEND built_settings "${key}=${GREETPAD_${key}}")
+  endif()
+endforeach()
+foreach(name IN LISTS GREETPAD_PROGRAMS)
+  string(TOUPPER "${name}_COUNT" key)
+  if(DEFINED GREETPAD_${key} AND NOT GREETPAD_${key} STREQUAL "")
+    list(APPEND built_settings "${key}=${GREETPAD_${key}}")
+  endif()
+endforeach()
 execute_process(
   COMMAND ${site_tool} "${GREETPAD_COMPANY_NAME}" "${GREETPAD_NOTICE_TITLE}" "${GREETPAD_NOTICE_FILE}"
-          ${GREETPAD_GENERATED_DIR}/site.h.new
+          ${GREETPAD_GENERATED_DIR}/site.h.new ${built_settings}
   RESULT_VARIABLE site_result OUTPUT_VARIABLE site_message OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT site_result EQUAL 0)
   message(FATAL_ERROR "${site_message}")

@@ -25,6 +25,10 @@ struct VariantProfile {
   SloganSource SloganKind = SloganSource::Generated;
   std::string_view FixedSloganLine1 = {};
   std::string_view FixedSloganLine2 = {};
+  // The greetpad.conf keys that replace the fixed slogan (KEY_1, KEY_2) and
+  // the header; empty where none does.
+  std::string_view SloganSetting = {};
+  std::string_view HeaderSetting = {};
   bool ISTRIVIA = false;
   bool SOUND = false;
   std::uint16_t NOQUOTES = 0;  // the configured count of a record file's draw
@@ -53,6 +57,7 @@ inline constexpr VariantProfile kBibleQuestionProfile{
     .SloganKind = SloganSource::Fixed,
     .FixedSloganLine1 = kChristianOpening,
     .FixedSloganLine2 = kSupplies,
+    .SloganSetting = "BIBLE_SLOGAN",
     .ISTRIVIA = true,
     .NOQUOTES = 5,
     .ReseedEachSelection = true,
@@ -67,6 +72,7 @@ inline constexpr VariantProfile kVerseProfile{
     .SloganKind = SloganSource::Fixed,
     .FixedSloganLine1 = kChristianOpening,
     .FixedSloganLine2 = kSupplies,
+    .SloganSetting = "BIBLE_SLOGAN",
     .NOQUOTES = 365,
     .ItemLineLimit = 74,
     .LineIndent = 1,
@@ -90,6 +96,8 @@ inline constexpr VariantProfile kNoticeProfile{
     .SloganKind = SloganSource::Fixed,
     .FixedSloganLine1 = "Known worldwide for its",
     .FixedSloganLine2 = kSupplies,
+    .SloganSetting = "NOTICE_SLOGAN",
+    .HeaderSetting = "NOTICE_TITLE",
     .SOUND = true,
 };
 inline constexpr VariantProfile kQuoteProfile{

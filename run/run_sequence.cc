@@ -2,6 +2,7 @@
 
 #include "core/daily_text.h"
 #include "core/run_state.h"
+#include "core/site_settings.h"
 #include "platform/toolkit/console.h"
 #include "screen/banner.h"
 #include "screen/daily_window.h"
@@ -16,9 +17,10 @@ namespace {
 
 // Everything one run owns, alive until the program ends.
 struct Run {
-  explicit Run(Machine machine) : console(machine) {}
+  Run(Machine machine, const SiteSettings& site) : console(machine), site(site) {}
 
   Console console;
+  const SiteSettings& site;
   RunState state;
   Vocabulary vocabulary;
   DailyText daily;
@@ -47,7 +49,7 @@ void FetchDailyText(const VariantProfile& profile, Run& run) {
       ReadDatedLines(run.console, profile, run.state, run.daily);
       break;
     case DailySource::FixedNotice:
-      SetNotice(profile, run.daily);
+      SetNotice(profile, run.site.NoticeLines(), run.daily);
       break;
   }
 }
@@ -57,7 +59,7 @@ void Sequence(const VariantProfile& profile, Run& run) {
   INITIALIZE(run.vocabulary);
   run.state.ISTRIVIA = false;
   run.state.SOUND = profile.SOUND;
-  DrawBanner(run.console, run.windows, run.state.LINE);
+  DrawBanner(run.console, run.windows, run.site.CompanyName(), run.state.LINE);
   PutSlogan(profile, run);
   ReseedFromClock(run.state.random, run.console.machine().clock);
   FetchDailyText(profile, run);
@@ -71,9 +73,10 @@ void Sequence(const VariantProfile& profile, Run& run) {
 
 int RunSequence(const VariantProfile& profile, Machine machine) {
   machine.display.RestCursorOnRow(kRowUnderBanner);
-  Run run(machine);
+  const SiteSettings site(ReadSiteConf(machine.files, kSiteConfName));
+  Run run(machine, site);
   try {
-    Sequence(profile, run);
+    Sequence(site.ForProgram(profile), run);
   } catch (const ProgramHalt& halt) {
     return halt.status;
   }

@@ -4,7 +4,6 @@
 
 #include <string_view>
 
-#include "core/site.h"
 #include "platform/toolkit/console.h"
 #include "platform/text.h"
 #include "screen/windows.h"
@@ -14,12 +13,9 @@ namespace greetpad {
 // Where the cursor rests at the end: column 1 of the row under the banner.
 inline constexpr int kRowUnderBanner = 21;
 
-// The site's company name, set at build (code page 437).
-inline constexpr std::string_view kCompanyName = site::kCompanyName;
-
 // Clears the screen, draws the banner and the plate, writes the company name
-// (held in LINE) and hides the cursor.
-void DrawBanner(Console& console, Windows& windows, Text& LINE);
+// (code page 437, held in LINE) and hides the cursor.
+void DrawBanner(Console& console, Windows& windows, std::string_view company_name, Text& LINE);
 // Each line centred in 78 columns from column 2, on rows 7 and 8.
 void WriteSlogan(Console& console, std::string_view first, std::string_view second);
 // Whole-screen text window, light grey on black, normal cursor at (1, 21).

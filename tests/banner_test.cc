@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/site_settings.h"
 #include "platform/memory/memory_machine.h"
 
 namespace greetpad {
@@ -10,7 +11,7 @@ namespace {
 class BannerTest : public ::testing::Test {
  protected:
   void Draw(std::string_view first, std::string_view second) {
-    DrawBanner(console, windows, LINE);
+    DrawBanner(console, windows, SiteSettings().CompanyName(), LINE);
     WriteSlogan(console, first, second);
   }
   Cell At(int column, int row) const { return console.screen().At(column, row); }

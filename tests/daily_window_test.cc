@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/site_settings.h"
 #include "platform/memory/memory_machine.h"
 #include "sources/notice.h"
 
@@ -186,7 +187,7 @@ TEST_F(DailyWindowTest, TheBreakKeyDuringTheWaitEndsWith255BeforeTheAnswer) {
 
 TEST_F(DailyWindowTest, TheNoticeOpensWithRisingTones) {
   DailyText text;
-  SetNotice(kNoticeProfile, text);
+  SetNotice(kNoticeProfile, SiteSettings().NoticeLines(), text);
   ASSERT_EQ(Show(text, 2, true), 0);
   // 62 columns wide: 30 half-steps, every second shown, from 30 down to 0.
   const std::vector<MemoryMachine::Tone> expected = {

@@ -1,0 +1,248 @@
+#include "core/site_settings.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/site.h"
+#include "core/site_values.h"
+
+namespace greetpad {
+namespace {
+
+constexpr std::string_view kCompanyNameKey = "COMPANY_NAME", kNoticeKey = "NOTICE";
+
+// Every count set at build is the count of a program that draws records.
+constexpr bool BuiltCountsAreForRecordPrograms() {
+  for (const site::BuiltSetting& setting : site::kBuiltSettings) {
+    if (!setting.key.ends_with("_COUNT")) continue;
+    bool found = false;
+    for (const VariantProfile* profile : kAllProfiles) {
+      const std::string_view name = profile->ProgramName.substr(std::string_view("greetpad-").size());
+      const std::string_view stem = setting.key.substr(0, setting.key.size() - 6);
+      bool same = name.size() == stem.size();
+      for (std::size_t i = 0; same && i < name.size(); ++i) same = name[i] - 'a' + 'A' == stem[i];
+      found = found || (same && profile->SourceKind == DailySource::RecordFile);
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(BuiltCountsAreForRecordPrograms(), "a GREETPAD_NAME_COUNT names no program that draws records");
+
+// The longest value of each text key.
+std::optional<std::size_t> LongestText(std::string_view key) {
+  if (key == kCompanyNameKey) return site_limits::kCompanyName;
+  if (key == kNoticeKey) return site_limits::kNoticeLine;
+  for (const VariantProfile* profile : kAllProfiles) {
+    if (!profile->HeaderSetting.empty() && key == profile->HeaderSetting) return site_limits::kNoticeTitle;
+    const std::string_view slogan = profile->SloganSetting;
+    if (!slogan.empty() && key.size() == slogan.size() + 2 && key.starts_with(slogan) &&
+        (key.ends_with("_1") || key.ends_with("_2"))) {
+      return site_limits::kSloganLine;
+    }
+  }
+  return std::nullopt;
+}
+
+bool IsCountKey(std::string_view key) {
+  for (const VariantProfile* profile : kAllProfiles) {
+    if (key == CountSettingOf(*profile) && !key.empty()) return true;
+  }
+  return false;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+class ConfParser {
+ public:
+  SiteConf Parse(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    for (std::size_t number = 1; !bytes.empty(); ++number) {
+      const std::size_t end = bytes.find('\n');
+      std::string_view line = bytes.substr(0, end);
+      bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      TakeLine(number, line);
+    }
+    if (notice_good_ && !notice_.empty()) conf_.notice_lines = notice_;
+    return std::move(conf_);
+  }
+
+ private:
+  void Problem(std::size_t line, std::string message, bool unknown_key = false) {
+    conf_.problems.push_back({line, unknown_key, std::move(message)});
+  }
+
+  void TakeLine(std::size_t number, std::string_view line) {
+    const std::string_view text = Trimmed(line);
+    if (text.empty() || text.front() == '#') return;
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) {
+      Problem(number, "no \"=\": a setting is written KEY = value");
+      return;
+    }
+    const std::string key(Trimmed(text.substr(0, equals)));
+    const std::string_view value = Trimmed(text.substr(equals + 1));
+    if (IsCountKey(key)) {
+      TakeCount(number, key, value);
+    } else if (const std::optional<std::size_t> longest = LongestText(key)) {
+      TakeText(number, key, value, *longest);
+    } else {
+      Problem(number, "unknown key \"" + key + "\"; the nearest known one is " + NearestSetting(key), true);
+    }
+  }
+
+  void TakeCount(std::size_t number, const std::string& key, std::string_view value) {
+    const CountValue count = SiteCount(value);
+    if (!count.problem.empty()) return Problem(number, key + ": " + count.problem + "; the setting is not taken");
+    conf_.counts[key] = count.count;
+    ++conf_.settings;
+  }
+
+  void TakeText(std::size_t number, const std::string& key, std::string_view value, std::size_t longest) {
+    TextValue text = SiteText(value, longest);
+    if (text.problem.empty() && key == kCompanyNameKey && text.bytes.empty()) text.problem = "empty";
+    if (key == kNoticeKey) return TakeNoticeLine(number, std::move(text));
+    if (!text.problem.empty()) return Problem(number, key + ": " + text.problem + "; the setting is not taken");
+    conf_.texts[key] = std::move(text.bytes);
+    ++conf_.settings;
+  }
+
+  // The notice is taken whole or not at all: a notice with a line missing
+  // would say something else.
+  void TakeNoticeLine(std::size_t number, TextValue text) {
+    if (!text.problem.empty()) {
+      Problem(number, "NOTICE: " + text.problem + "; the built-in notice is shown");
+      notice_good_ = false;
+      return;
+    }
+    if (notice_.size() == site_limits::kNoticeLines) {
+      Problem(number, "NOTICE: a line more than the " + std::to_string(site_limits::kNoticeLines) +
+                          " the window shows; the built-in notice is shown");
+      notice_good_ = false;
+      return;
+    }
+    notice_.push_back(std::move(text.bytes));
+    ++conf_.settings;
+  }
+
+  SiteConf conf_;
+  std::vector<std::string> notice_;
+  bool notice_good_ = true;
+};
+
+}  // namespace
+
+SiteConf ParseSiteConf(std::string_view bytes) { return ConfParser().Parse(bytes); }
+
+SiteConf ReadSiteConf(Files& files, std::string_view name, FileError* error) {
+  FileError failure;
+  const std::unique_ptr<ByteSource> source = files.OpenForReading(name, failure);
+  std::string bytes;
+  char block[16384];
+  for (long count; source && !failure && bytes.size() <= kLargestSiteConf;) {
+    count = source->Read(block, sizeof block);
+    if (count < 0) failure = {static_cast<int>(-count), "a read of the file failed"};
+    if (count <= 0) break;
+    bytes.append(block, static_cast<std::size_t>(count));
+  }
+  if (!failure && bytes.size() > kLargestSiteConf) {
+    failure = {io_error::kFileTooLarge, "larger than 64 KiB, so none of it is read"};
+  }
+  if (error != nullptr) *error = failure;
+  return failure ? SiteConf{} : ParseSiteConf(bytes);
+}
+
+std::string CountSettingOf(const VariantProfile& profile) {
+  if (profile.SourceKind != DailySource::RecordFile) return "";
+  std::string key(profile.ProgramName.substr(std::string_view("greetpad-").size()));
+  std::transform(key.begin(), key.end(), key.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; });
+  return key + "_COUNT";
+}
+
+std::vector<std::string> KnownSettings() {
+  std::vector<std::string> keys{std::string(kCompanyNameKey)};
+  for (const VariantProfile* profile : kAllProfiles) {
+    if (!profile->SloganSetting.empty()) {
+      for (const char* line : {"_1", "_2"}) keys.push_back(std::string(profile->SloganSetting) + line);
+    }
+    if (!profile->HeaderSetting.empty()) keys.emplace_back(profile->HeaderSetting);
+  }
+  keys.emplace_back(kNoticeKey);
+  for (const VariantProfile* profile : kAllProfiles) {
+    if (const std::string count = CountSettingOf(*profile); !count.empty()) keys.push_back(count);
+  }
+  std::vector<std::string> unique;
+  for (std::string& key : keys) {
+    if (std::find(unique.begin(), unique.end(), key) == unique.end()) unique.push_back(std::move(key));
+  }
+  return unique;
+}
+
+std::string NearestSetting(std::string_view key) {
+  std::string upper(key);
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; });
+  std::string nearest;
+  std::size_t best = static_cast<std::size_t>(-1);
+  for (const std::string& known : KnownSettings()) {
+    const std::size_t distance = EditDistance(upper, known);
+    if (distance < best) best = distance, nearest = known;
+  }
+  return nearest;
+}
+
+std::optional<std::string_view> SiteSettings::Text(std::string_view key) const {
+  if (const auto found = conf_.texts.find(key); found != conf_.texts.end()) return found->second;
+  for (const site::BuiltSetting& setting : site::kBuiltSettings) {
+    if (setting.key == key) return setting.value;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint16_t> SiteSettings::Count(std::string_view key) const {
+  if (const auto found = conf_.counts.find(key); found != conf_.counts.end()) return found->second;
+  for (const site::BuiltSetting& setting : site::kBuiltSettings) {
+    if (setting.key == key) return SiteCount(setting.value).count;
+  }
+  return std::nullopt;
+}
+
+std::string_view SiteSettings::CompanyName() const { return Text(kCompanyNameKey).value_or(site::kCompanyName); }
+
+std::vector<std::string_view> SiteSettings::NoticeLines() const {
+  if (conf_.notice_lines) return {conf_.notice_lines->begin(), conf_.notice_lines->end()};
+  return {std::begin(site::kNoticeLines), std::end(site::kNoticeLines)};
+}
+
+VariantProfile SiteSettings::ForProgram(const VariantProfile& profile) const {
+  VariantProfile site = profile;
+  if (!profile.SloganSetting.empty()) {
+    const std::string key(profile.SloganSetting);
+    site.FixedSloganLine1 = Text(key + "_1").value_or(profile.FixedSloganLine1);
+    site.FixedSloganLine2 = Text(key + "_2").value_or(profile.FixedSloganLine2);
+  }
+  if (!profile.HeaderSetting.empty()) site.HeaderText = Text(profile.HeaderSetting).value_or(profile.HeaderText);
+  if (const std::string key = CountSettingOf(profile); !key.empty()) site.NOQUOTES = Count(key).value_or(profile.NOQUOTES);
+  return site;
+}
+
+}  // namespace greetpad

@@ -1,0 +1,76 @@
+// A site's own texts and counts at run time: greetpad.conf in the data
+// directory, over the values the build was given, over the profiles' own.
+//
+// greetpad.conf is UTF-8 text, a setting a line: `KEY = value`, the blanks
+// around "=" and at the ends of the value dropped; "#" comment lines and
+// blank lines are passed over. A line that cannot be taken (no "=", an
+// unknown key, a value that breaks its rule) sets nothing and is kept as a
+// problem for the checker: a run never tells its users about it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/profile.h"
+#include "platform/machine.h"
+
+namespace greetpad {
+
+inline constexpr std::string_view kSiteConfName = "greetpad.conf";
+// A larger greetpad.conf is not read at all.
+inline constexpr std::size_t kLargestSiteConf = 64 * 1024;
+
+struct SettingProblem {
+  std::size_t line;
+  bool unknown_key;  // a key no program reads, rather than a bad value
+  std::string message;
+};
+
+// What greetpad.conf sets, in code page 437.
+struct SiteConf {
+  std::map<std::string, std::string, std::less<>> texts;
+  std::map<std::string, std::uint16_t, std::less<>> counts;
+  std::optional<std::vector<std::string>> notice_lines;  // set only when every NOTICE line is good
+  std::vector<SettingProblem> problems;
+  std::size_t settings = 0;  // the lines that were taken
+};
+
+SiteConf ParseSiteConf(std::string_view bytes);
+
+// Reads `name` through `files` and parses it. A file that is not there, or
+// cannot be read, or is larger than kLargestSiteConf, sets nothing; `error`
+// (if given) tells why, and is 0 when the file is there and read.
+SiteConf ReadSiteConf(Files& files, std::string_view name, FileError* error = nullptr);
+
+// The key of a record-file program's count, such as QUOTE_COUNT; empty for
+// a program that draws no records.
+std::string CountSettingOf(const VariantProfile& profile);
+
+// Every key a program reads, and the one nearest to an unknown key.
+std::vector<std::string> KnownSettings();
+std::string NearestSetting(std::string_view key);
+
+// The values a run takes: greetpad.conf's, then the build's, then the
+// profile's own. The views it hands out live as long as it does.
+class SiteSettings {
+ public:
+  explicit SiteSettings(SiteConf conf = {}) : conf_(std::move(conf)) {}
+
+  std::string_view CompanyName() const;
+  std::vector<std::string_view> NoticeLines() const;
+  // The profile with the site's slogan, header and count.
+  VariantProfile ForProgram(const VariantProfile& profile) const;
+
+ private:
+  std::optional<std::string_view> Text(std::string_view key) const;
+  std::optional<std::uint16_t> Count(std::string_view key) const;
+
+  SiteConf conf_;
+};
+
+}  // namespace greetpad
