@@ -114,5 +114,7 @@ GREETPAD_COMPANY_NAME|EURO € TRADERS|GREETPAD_COMPANY_NAME: "€" has no code 
 GREETPAD_COMPANY_NAME|$(printf 'A%.0s' $(seq 49))|GREETPAD_COMPANY_NAME: 49 characters, more than the 48 that fit
 GREETPAD_NOTICE_FILE|$scratch/seven-lines.txt|GREETPAD_NOTICE_FILE: 7 lines, more than the 6 the window shows
 GREETPAD_NOTICE_FILE|$scratch/wide-line.txt|GREETPAD_NOTICE_FILE line 1: 73 characters, more than the 72 that fit
+GREETPAD_QUOTE_COUNT|0|GREETPAD_QUOTE_COUNT: a count is a number from 1 to 32767
+GREETPAD_BIBLE_SLOGAN_2|$(printf 's%.0s' $(seq 79))|GREETPAD_BIBLE_SLOGAN_2: 79 characters, more than the 78 that fit
 LIST
 echo "install and package: ok"

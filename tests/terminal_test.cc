@@ -168,6 +168,27 @@ TEST(Terminal, EveryProgramsScreenIsTheInMemoryScreenUnderBothColourRules) {
   }
 }
 
+// greetpad.conf beside the data files: the site's name, slogan and notice
+// on the real terminal, cell by cell as in memory.
+TEST(Terminal, TheSitesConfIsOnTheScreen) {
+  const std::string conf =
+      "COMPANY_NAME = M\xC3\x9CLLER & S\xC3\x96HNE KG\nBIBLE_SLOGAN_1 = Serving the valley\n"
+      "NOTICE_SLOGAN_2 = Timber and tiles\nNOTICE = Maintenance on Saturday.\nBIBLEQ_COUNT = 2\n";
+  for (const VariantProfile* profile : {&kNoticeProfile, &kBibleQuestionProfile}) {
+    SCOPED_TRACE(profile->ProgramName);
+    auto files = OneTextOfTheDay(*profile);
+    files["greetpad.conf"] = conf;
+    PtyOptions options;
+    options.directory = FixtureDirectory(files);
+    if (profile->ISTRIVIA) options.input = {{600, " "}};
+    const PtyResult run = RunInPty(ProgramPath(std::string(profile->ProgramName)), options);
+    EXPECT_EQ(run.exit_status, 0);
+    ExpectSameScreen(run, InMemoryRun(*profile, files, Today()));
+    EXPECT_NE(run.screen->RowText(4).find("M\u00dcLLER & S\u00d6HNE KG"), std::string::npos);
+    ExpectCleanEnd(run);
+  }
+}
+
 TEST(Terminal, ArgumentsChangeNothing) {
   const std::string directory = FixtureDirectory({});
   PtyOptions plain, with_arguments;

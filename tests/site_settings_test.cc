@@ -1,0 +1,186 @@
+#include "core/site_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/memory/memory_machine.h"
+#include "run/run_sequence.h"
+#include "tests/support.h"
+
+namespace greetpad {
+namespace {
+
+using testing::Lines;
+
+std::string RowText(const CellScreen& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= CellScreen::kWidth; ++column) text += static_cast<char>(screen.At(column, row).character);
+  return text;
+}
+
+TEST(SiteConf, TakesEachSettingAsWritten) {
+  const SiteConf conf = ParseSiteConf(
+      "\xEF\xBB\xBF# a site\r\n"
+      "\r\n"
+      "COMPANY_NAME =  M\xC3\x9CLLER & S\xC3\x96HNE KG  \r\n"
+      "\tBIBLE_SLOGAN_1=Serving the valley since 1920\n"
+      "NOTICE_TITLE = = maintenance =\n"
+      "QUOTE_COUNT = 40\n"
+      "TRIVIA_COUNT=1\n"
+      "NOTICE = Maintenance on Saturday.\n"
+      "NOTICE =\n"
+      "NOTICE = Logins stop at 18:00.");
+  EXPECT_TRUE(conf.problems.empty());
+  EXPECT_EQ(conf.texts.at("COMPANY_NAME"), "M\x9ALLER & S\x99HNE KG");
+  EXPECT_EQ(conf.texts.at("BIBLE_SLOGAN_1"), "Serving the valley since 1920");
+  EXPECT_EQ(conf.texts.at("NOTICE_TITLE"), "= maintenance =");
+  EXPECT_EQ(conf.counts.at("QUOTE_COUNT"), 40);
+  EXPECT_EQ(conf.counts.at("TRIVIA_COUNT"), 1);
+  EXPECT_EQ(conf.notice_lines, (std::vector<std::string>{"Maintenance on Saturday.", "", "Logins stop at 18:00."}));
+  EXPECT_EQ(conf.settings, 8u);
+}
+
+// A line that cannot be taken sets nothing, and says why on its line.
+TEST(SiteConf, ABadLineSetsNothingAndIsAProblemOnItsLine) {
+  const struct {
+    const char* name;
+    std::string line;
+    const char* problem;
+    bool unknown_key;
+  } cases[] = {
+      {"no equals sign", "COMPANY_NAME ACME", "no \"=\"", false},
+      {"unknown key", "COMPANY_NAM = ACME", "unknown key \"COMPANY_NAM\"; the nearest known one is COMPANY_NAME", true},
+      {"lower-case key", "quote_count = 9", "unknown key \"quote_count\"; the nearest known one is QUOTE_COUNT", true},
+      {"a program's count that draws no records", "NOTICE_COUNT = 3", "unknown key", true},
+      {"name too long", "COMPANY_NAME = " + std::string(49, 'A'), "COMPANY_NAME: 49 characters, more than the 48", false},
+      {"empty name", "COMPANY_NAME =", "COMPANY_NAME: empty", false},
+      {"no code page 437 form", "NOTICE_SLOGAN_2 = EURO \xE2\x82\xAC", "NOTICE_SLOGAN_2: \"\xE2\x82\xAC\" has no code page 437 form", false},
+      {"bad UTF-8", "BIBLE_SLOGAN_2 = Caf\xE9", "BIBLE_SLOGAN_2: not valid UTF-8 at byte 4", false},
+      {"a control character", "NOTICE_TITLE = a\x1b[2Jb", "NOTICE_TITLE: a control character at byte 2", false},
+      {"slogan too long", "BIBLE_SLOGAN_1 = " + std::string(79, 's'), "BIBLE_SLOGAN_1: 79 characters, more than the 78", false},
+      {"count zero", "QUOTE_COUNT = 0", "QUOTE_COUNT: a count is a number from 1 to 32767", false},
+      {"count too large", "VERSE_COUNT = 32768", "VERSE_COUNT: a count is a number from 1 to 32767", false},
+      {"count not a number", "BIBLEQ_COUNT = five", "BIBLEQ_COUNT: a count is a number", false},
+      {"negative count", "TRIVIA_COUNT = -3", "TRIVIA_COUNT: a count is a number", false},
+  };
+  for (const auto& c : cases) {
+    const SiteConf conf = ParseSiteConf("# first\nCOMPANY_NAME = KEPT\n" + c.line + "\n");
+    ASSERT_EQ(conf.problems.size(), 1u) << c.name;
+    EXPECT_EQ(conf.problems[0].line, 3u) << c.name;
+    EXPECT_EQ(conf.problems[0].message.rfind(c.problem, 0), 0u) << c.name << ": " << conf.problems[0].message;
+    EXPECT_EQ(conf.problems[0].unknown_key, c.unknown_key) << c.name;
+    EXPECT_EQ(conf.texts.at("COMPANY_NAME"), "KEPT") << c.name;
+    EXPECT_EQ(conf.settings, 1u) << c.name;
+  }
+}
+
+TEST(SiteConf, TheNoticeIsTakenWholeOrNotAtAll) {
+  const std::string seven = "NOTICE = 1\nNOTICE = 2\nNOTICE = 3\nNOTICE = 4\nNOTICE = 5\nNOTICE = 6\nNOTICE = 7\n";
+  const SiteConf too_many = ParseSiteConf(seven);
+  EXPECT_FALSE(too_many.notice_lines.has_value());
+  ASSERT_EQ(too_many.problems.size(), 1u);
+  EXPECT_EQ(too_many.problems[0].line, 7u);
+  const SiteConf one_bad = ParseSiteConf("NOTICE = good\nNOTICE = " + std::string(73, 'x') + "\nNOTICE = good\n");
+  EXPECT_FALSE(one_bad.notice_lines.has_value());
+  EXPECT_EQ(one_bad.problems.at(0).line, 2u);
+  EXPECT_EQ(SiteSettings(one_bad).NoticeLines(), SiteSettings().NoticeLines());
+}
+
+TEST(SiteSettings, GreetpadConfThenTheBuildThenTheProfile) {
+  const SiteSettings none;
+  for (const VariantProfile* profile : kAllProfiles) {
+    const VariantProfile same = none.ForProgram(*profile);
+    EXPECT_EQ(same.FixedSloganLine1, profile->FixedSloganLine1);
+    EXPECT_EQ(same.HeaderText, profile->HeaderText);
+    EXPECT_EQ(same.NOQUOTES, profile->NOQUOTES);
+  }
+  const SiteSettings site(ParseSiteConf(Lines({"BIBLE_SLOGAN_1 = One", "BIBLE_SLOGAN_2 = Two", "NOTICE_SLOGAN_1 = N1",
+                                               "NOTICE_TITLE = T", "QUOTE_COUNT = 40", "VERSE_COUNT = 7"})));
+  for (const VariantProfile* profile : {&kBibleQuestionProfile, &kVerseProfile}) {
+    EXPECT_EQ(site.ForProgram(*profile).FixedSloganLine1, "One");
+    EXPECT_EQ(site.ForProgram(*profile).FixedSloganLine2, "Two");
+  }
+  const VariantProfile notice = site.ForProgram(kNoticeProfile);
+  EXPECT_EQ(notice.FixedSloganLine1, "N1");
+  EXPECT_EQ(notice.FixedSloganLine2, kNoticeProfile.FixedSloganLine2);  // not set: the program's own
+  EXPECT_EQ(notice.HeaderText, "T");
+  EXPECT_EQ(site.ForProgram(kQuoteProfile).NOQUOTES, 40);
+  EXPECT_EQ(site.ForProgram(kVerseProfile).NOQUOTES, 7);
+  EXPECT_EQ(site.ForProgram(kTriviaProfile).NOQUOTES, kTriviaProfile.NOQUOTES);
+  EXPECT_EQ(site.ForProgram(kQuoteProfile).HeaderText, kQuoteProfile.HeaderText);  // quote's title is no setting
+}
+
+TEST(SiteSettings, EveryRecordProgramHasItsCountKey) {
+  for (const VariantProfile* profile : kAllProfiles) {
+    const std::string key = CountSettingOf(*profile);
+    EXPECT_EQ(key.empty(), profile->SourceKind != DailySource::RecordFile) << profile->ProgramName;
+  }
+  EXPECT_EQ(CountSettingOf(kBibleQuestionProfile), "BIBLEQ_COUNT");
+}
+
+TEST(SiteConf, AFileThatCannotBeReadSetsNothing) {
+  MemoryMachine machine;
+  FileError error;
+  EXPECT_EQ(ReadSiteConf(machine, kSiteConfName, &error).settings, 0u);
+  EXPECT_EQ(error.number, io_error::kFileNotFound);
+  machine.AddFile("big.conf", "COMPANY_NAME = BIG\n" + std::string(kLargestSiteConf, '#'));
+  EXPECT_EQ(ReadSiteConf(machine, "big.conf", &error).settings, 0u);
+  EXPECT_EQ(error.number, io_error::kFileTooLarge);
+  machine.AddUnreadableFile("bad.conf", "COMPANY_NAME = HALF\n", io_error::kReadFault);
+  EXPECT_EQ(ReadSiteConf(machine, "bad.conf", &error).settings, 0u);
+  EXPECT_EQ(error.number, io_error::kReadFault);
+  machine.AddFile("good.conf", "COMPANY_NAME = GOOD\n");
+  EXPECT_EQ(ReadSiteConf(machine, "good.conf", &error).texts.at("COMPANY_NAME"), "GOOD");
+  EXPECT_FALSE(error);
+}
+
+// The run takes greetpad.conf from its data files: the plate, the slogan,
+// the notice, and a count that brings the last records within reach.
+TEST(SiteSettings, ARunShowsTheSitesTextsAndReachesEveryRecord) {
+  MemoryMachine machine;
+  machine.AddFile("greetpad.conf", Lines({"COMPANY_NAME = M\xC3\x9CLLER & S\xC3\x96HNE KG",
+                                          "NOTICE_SLOGAN_1 = Timber since 1920", "NOTICE_TITLE =  Attention ",
+                                          "NOTICE = Maintenance on Saturday."}));
+  ASSERT_EQ(RunSequence(kNoticeProfile, machine), 0);
+  const CellScreen& screen = machine.ShownScreen();
+  EXPECT_NE(RowText(screen, 4).find("M\x9ALLER & S\x99HNE KG"), std::string::npos);
+  EXPECT_NE(RowText(screen, 7).find("Timber since 1920"), std::string::npos);
+  EXPECT_NE(screen.ToString().find("Maintenance on Saturday."), std::string::npos);
+  EXPECT_NE(screen.ToString().find("Attention"), std::string::npos);
+  EXPECT_EQ(screen.ToString().find("This is an example of GREETPAD"), std::string::npos);
+
+  std::string records;
+  for (int i = 1; i <= 8; ++i) records += Lines({"Quote number " + std::to_string(i), "- A", "*"});
+  std::vector<bool> seen(9);
+  for (int minute = 0; minute < 60; ++minute) {
+    MemoryMachine draws;
+    draws.SetClock({9, minute, minute, minute});
+    draws.AddFile("QUOTES.TXT", records);
+    draws.AddFile("greetpad.conf", "QUOTE_COUNT = 8\n");
+    ASSERT_EQ(RunSequence(kQuoteProfile, draws), 0);
+    for (int i = 6; i <= 8; ++i) seen[i] = seen[i] || draws.ShownScreen().ToString().find("Quote number " + std::to_string(i)) != std::string::npos;
+  }
+  EXPECT_TRUE(seen[6] && seen[7] && seen[8]);
+}
+
+TEST(SiteSettings, ABadConfLeavesTheRunAsWithout) {
+  const std::string bad = Lines({"COMPANY_NAME = " + std::string(60, 'X'), "garbage", "NOTICE = \xFF", "WHAT = ever",
+                                 "QUOTE_COUNT = 0"}) + std::string("\x00\x1b[2J", 5);
+  for (const VariantProfile* profile : {&kNoticeProfile, &kQuoteProfile}) {
+    MemoryMachine plain, with_bad;
+    for (MemoryMachine* machine : {&plain, &with_bad}) {
+      machine->AddFile("QUOTES.TXT", Lines({"Q", "- A", "*"}));
+      machine->SetOpenMilliseconds(0);
+    }
+    with_bad.AddFile("greetpad.conf", bad);
+    EXPECT_EQ(RunSequence(*profile, with_bad), 0);
+    RunSequence(*profile, plain);
+    EXPECT_EQ(with_bad.ShownScreen(), plain.ShownScreen()) << profile->ProgramName;
+    EXPECT_TRUE(with_bad.OutputLines().empty());
+  }
+}
+
+}  // namespace
+}  // namespace greetpad
