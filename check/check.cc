@@ -6,6 +6,7 @@
 #include <map>
 
 #include "check/encoding.h"
+#include "core/site_values.h"
 #include "check/line_reading.h"
 #include "platform/toolkit/text_file.h"
 #include "sources/dated_file.h"
@@ -21,6 +22,11 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
+}
+
+std::string_view BaseName(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 std::string Plural(std::size_t count, const char* one, const char* many) {
@@ -153,13 +159,25 @@ void ReportRecord(const RecordOutcome& record, const LongLinesOfRecord& long_lin
   }
 }
 
-void ReportReach(std::size_t records, const VariantProfile& profile, FileReport& report) {
+// Records past a first draw's reach are never shown while every record in
+// reach can be; a record in reach that cannot be sends some draws on.
+void ReportReach(std::size_t records, std::size_t first_unshowable, const VariantProfile& profile,
+                 FileReport& report) {
   const std::size_t count = profile.NOQUOTES, halved = record_format::HalvedCount(profile.NOQUOTES);
   report.facts = Plural(records, "record", "records") + ", configured count " + std::to_string(count);
-  if (records > count) {
+  const bool all_in_reach_show = first_unshowable == 0 || first_unshowable > count;
+  const std::string past = records == count + 1 ? "record " + std::to_string(records)
+                                                 : "records " + std::to_string(count + 1) + " to " + std::to_string(records);
+  if (records > count && all_in_reach_show) {
+    Add(report, 0, Severity::kWarning, "count",
+        past + (records == count + 1 ? " is" : " are") + " never shown: a draw reaches the first " +
+            std::to_string(count) + "; set " +
+            CountSettingOf(profile) + " = " + std::to_string(std::min<std::size_t>(records, site_limits::kMostCount)) +
+            " in greetpad.conf");
+  } else if (records > count) {
     Add(report, 0, Severity::kNote, "count",
-        "a first draw reaches records 1 to " + std::to_string(count) + "; records " + std::to_string(count + 1) +
-            " to " + std::to_string(records) + " come within reach only after a rejected record or an end of the file");
+        "a first draw reaches records 1 to " + std::to_string(count) + "; " + past +
+            (records == count + 1 ? " comes" : " come") + " within reach only after a rejected record or an end of the file");
   } else if (records < count && records > 0) {
     Add(report, 0, Severity::kNote, "count",
         "the file holds fewer records than the configured " + std::to_string(count) +
@@ -174,7 +192,11 @@ bool CheckRecordFile(Files& files, std::string_view name, const VariantProfile& 
   // Once both show a record, nothing later changes the verdict.
   const auto follow_draws = [&] { return !first_draws.FirstShown() || !after_end.FirstShown(); };
   LongLinesOfRecord long_lines;
-  RecordWalk walk([&](const RecordOutcome& record) { ReportRecord(record, long_lines, profile, report); });
+  std::size_t first_unshowable = 0;
+  RecordWalk walk([&](const RecordOutcome& record) {
+    if (record.kind != RecordOutcome::kFits && first_unshowable == 0) first_unshowable = record.number - record.records + 1;
+    ReportRecord(record, long_lines, profile, report);
+  });
   std::size_t plain_lines = 0;  // passed to the analyses in runs
   const auto pass_plain_lines = [&] {
     if (follow_draws()) {
@@ -227,7 +249,7 @@ bool CheckRecordFile(Files& files, std::string_view name, const VariantProfile& 
     Add(report, walk.TailStart() + 1, Severity::kError, "no-terminator",
         "the last record has no terminator line \"*\": the end of the file comes first, so it is never shown");
   }
-  ReportReach(walk.Records(), profile, report);
+  ReportReach(walk.Records(), first_unshowable, profile, report);
   first_draws.Finish();
   after_end.Finish();
   const DrawVerdict verdict = VerdictOf(first_draws, after_end);
@@ -404,8 +426,7 @@ std::size_t FileReport::Count(Severity severity) const {
 }
 
 const VariantProfile* ProfileForFileName(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::string_view base = BaseName(path);
   for (const VariantProfile* profile : kAllProfiles) {
     if (!profile->DataFileName.empty() && SameIgnoringCase(base, profile->DataFileName)) return profile;
   }
@@ -438,7 +459,7 @@ bool ReadAndCheck(Files& files, std::string_view name, const VariantProfile& pro
   return false;
 }
 
-std::string_view KindOfFile(DailySource kind) {
+std::string KindOfFile(DailySource kind) {
   switch (kind) {
     case DailySource::RecordFile: return "record";
     case DailySource::DatedFile: return "dated";
@@ -447,12 +468,14 @@ std::string_view KindOfFile(DailySource kind) {
   return "no";
 }
 
+
 }  // namespace
 
 FileReport CheckFile(Files& files, std::string_view name, const VariantProfile& profile, bool every_line_whole) {
   FileReport report;
   report.file = name;
   report.profile = &profile;
+  report.what = KindOfFile(profile.SourceKind) + " file of " + std::string(profile.ProgramName);
   ByteFacts facts;
   if (!ReadAndCheck(files, name, profile, report, facts, every_line_whole)) {
     report.findings.clear();
@@ -465,6 +488,27 @@ FileReport CheckFile(Files& files, std::string_view name, const VariantProfile& 
   report.findings.insert(report.findings.end(), content.begin(), content.end());
   std::stable_sort(report.findings.begin(), report.findings.end(),
                    [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  return report;
+}
+
+bool IsSiteConf(std::string_view path) { return SameIgnoringCase(BaseName(path), kSiteConfName); }
+
+FileReport CheckSiteConf(Files& files, std::string_view name) {
+  FileReport report;
+  report.file = name;
+  report.what = "settings of every program";
+  FileError error;
+  const SiteConf conf = ReadSiteConf(files, name, &error);
+  if (error) {
+    report.read_error = error.number;
+    report.read_failure = std::string(error.reason.empty() ? "cannot be read" : error.reason);
+    return report;
+  }
+  for (const SettingProblem& problem : conf.problems) {
+    Add(report, problem.line, problem.unknown_key ? Severity::kWarning : Severity::kError,
+        problem.unknown_key ? "unknown-key" : "bad-setting", Utf8ForTerminal(problem.message));
+  }
+  report.facts = Plural(conf.settings, "setting", "settings") + " taken";
   return report;
 }
 
@@ -485,8 +529,7 @@ std::string FormatReport(const FileReport& report) {
   }
   text += file + ": " + Plural(report.Count(Severity::kError), "error", "errors") + ", " +
           Plural(report.Count(Severity::kWarning), "warning", "warnings") + ", " +
-          Plural(report.Count(Severity::kNote), "note", "notes") + " (" + std::string(KindOfFile(report.profile->SourceKind)) +
-          " file of " + std::string(report.profile->ProgramName) + ": " + report.facts + ")\n";
+          Plural(report.Count(Severity::kNote), "note", "notes") + " (" + report.what + ": " + report.facts + ")\n";
   return text;
 }
 

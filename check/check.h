@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/profile.h"
+#include "core/site_settings.h"
 #include "platform/machine.h"
 
 namespace greetpad {
@@ -36,7 +37,8 @@ struct FileReport {
     std::size_t count = 0, kept = 0, first_line = 0, last_line = 0;
   };
   std::map<std::string, Tally, std::less<>> tallies;
-  std::string facts;   // for the summary line, such as "5 records"
+  std::string what;    // for the summary line, such as "record file of greetpad-quote"
+  std::string facts;   // and what it holds, such as "5 records"
 
   std::size_t Count(Severity severity) const;
   // The findings that fail a check: errors, and with `strict` warnings too.
@@ -55,6 +57,12 @@ const VariantProfile* ProfileNamed(std::string_view name);
 // unless `every_line_whole` (the same report, more slowly: for the tests).
 FileReport CheckFile(Files& files, std::string_view name, const VariantProfile& profile,
                      bool every_line_whole = false);
+
+// Whether the file is greetpad.conf, by its name in any letter case.
+bool IsSiteConf(std::string_view path);
+// Checks greetpad.conf: each line the programs do not take, with the reason
+// (an unknown key is a warning, naming the nearest known key).
+FileReport CheckSiteConf(Files& files, std::string_view name);
 
 // One line per finding, "FILE:LINE: severity: message", then a summary line;
 // every data byte in it shown as QuotedForTerminal shows it.

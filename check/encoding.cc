@@ -6,6 +6,16 @@
 #include "platform/cp437.h"
 
 namespace greetpad {
+namespace {
+
+std::string Escaped(unsigned char byte) {
+  char escaped[8];
+  std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+  return escaped;
+}
+
+}  // namespace
+
 std::string QuotedForTerminal(std::string_view bytes, bool quotes) {
   std::string shown = quotes ? "\"" : "";
   for (const char c : bytes) {
@@ -13,9 +23,7 @@ std::string QuotedForTerminal(std::string_view bytes, bool quotes) {
     if (byte == '\\') {
       shown += "\\\\";
     } else if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      shown += escaped;
+      shown += Escaped(byte);
     } else if (byte < 0x80) {
       shown += c;
     } else {
@@ -23,6 +31,22 @@ std::string QuotedForTerminal(std::string_view bytes, bool quotes) {
     }
   }
   return quotes ? shown + "\"" : shown;
+}
+
+std::string Utf8ForTerminal(std::string_view text) {
+  std::string shown;
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Character character = DecodeUtf8(text.substr(at));
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (character.length > 1 && character.code >= 0xA0) {
+      shown += text.substr(at, character.length);
+      at += character.length;
+      continue;
+    }
+    shown += byte < 0x80 ? QuotedForTerminal(text.substr(at, 1), false) : Escaped(byte);
+    ++at;
+  }
+  return shown;
 }
 
 void Utf8Detector::StartLine(std::size_t line, std::size_t column) {

@@ -14,6 +14,10 @@ namespace greetpad {
 // control character, C1 byte or invalid UTF-8 reaches the terminal. With
 // `quotes`, in double quotes.
 std::string QuotedForTerminal(std::string_view bytes, bool quotes = true);
+// UTF-8 text (a settings file's) as it is safe to show: printable ASCII and
+// valid characters from U+00A0 as they are, a doubled backslash, and every
+// other byte as \xNN (a C1 control, a stray byte, an escape).
+std::string Utf8ForTerminal(std::string_view text);
 
 // Whether a file is UTF-8: it holds bytes above 127 and all of them form
 // valid UTF-8 characters. A file that only begins with the bytes of a

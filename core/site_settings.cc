@@ -5,6 +5,8 @@
 
 #include "core/site.h"
 #include "core/site_values.h"
+#include "platform/cp437.h"
+#include "platform/toolkit/text_file.h"
 
 namespace greetpad {
 namespace {
@@ -57,6 +59,13 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// A value in double quotes keeps the blanks at its ends, as a title
+// padded in its frame needs.
+std::string_view Unquoted(std::string_view value) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
+  return value;
+}
+
 std::size_t EditDistance(std::string_view a, std::string_view b) {
   std::vector<std::size_t> row(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
@@ -101,7 +110,7 @@ class ConfParser {
       return;
     }
     const std::string key(Trimmed(text.substr(0, equals)));
-    const std::string_view value = Trimmed(text.substr(equals + 1));
+    const std::string_view value = Unquoted(Trimmed(text.substr(equals + 1)));
     if (IsCountKey(key)) {
       TakeCount(number, key, value);
     } else if (const std::optional<std::size_t> longest = LongestText(key)) {
@@ -155,19 +164,9 @@ class ConfParser {
 SiteConf ParseSiteConf(std::string_view bytes) { return ConfParser().Parse(bytes); }
 
 SiteConf ReadSiteConf(Files& files, std::string_view name, FileError* error) {
-  FileError failure;
-  const std::unique_ptr<ByteSource> source = files.OpenForReading(name, failure);
   std::string bytes;
-  char block[16384];
-  for (long count; source && !failure && bytes.size() <= kLargestSiteConf;) {
-    count = source->Read(block, sizeof block);
-    if (count < 0) failure = {static_cast<int>(-count), "a read of the file failed"};
-    if (count <= 0) break;
-    bytes.append(block, static_cast<std::size_t>(count));
-  }
-  if (!failure && bytes.size() > kLargestSiteConf) {
-    failure = {io_error::kFileTooLarge, "larger than 64 KiB, so none of it is read"};
-  }
+  FileError failure = ReadSmallFile(files, name, kLargestSiteConf, bytes);
+  if (failure.number == io_error::kFileTooLarge) failure.reason = "larger than 64 KiB, so none of it is read";
   if (error != nullptr) *error = failure;
   return failure ? SiteConf{} : ParseSiteConf(bytes);
 }
@@ -208,6 +207,83 @@ std::string NearestSetting(std::string_view key) {
     if (distance < best) best = distance, nearest = known;
   }
   return nearest;
+}
+
+namespace {
+
+// A code page 437 value as greetpad.conf writes it, in UTF-8; in quotes
+// where blanks at its ends would be dropped.
+std::string AsWritten(std::string_view cp437) {
+  std::string utf8;
+  for (char byte : cp437) utf8 += Cp437Glyph(static_cast<unsigned char>(byte));
+  const bool padded = !cp437.empty() && (cp437.front() == ' ' || cp437.back() == ' ');
+  return padded ? "\"" + utf8 + "\"" : utf8;
+}
+
+std::string ProgramsOf(const std::vector<const VariantProfile*>& profiles) {
+  std::string names;
+  for (const VariantProfile* profile : profiles) names += (names.empty() ? "" : " and ") + std::string(profile->ProgramName);
+  return names;
+}
+
+void AddSlogans(std::string& sample, const SiteSettings& site) {
+  std::vector<std::string_view> settings;
+  for (const VariantProfile* profile : kAllProfiles) {
+    const std::string_view key = profile->SloganSetting;
+    if (key.empty() || std::find(settings.begin(), settings.end(), key) != settings.end()) continue;
+    settings.push_back(key);
+    std::vector<const VariantProfile*> users;
+    for (const VariantProfile* other : kAllProfiles) {
+      if (other->SloganSetting == key) users.push_back(other);
+    }
+    const VariantProfile shown = site.ForProgram(*profile);
+    sample += "\n# The fixed slogan of " + ProgramsOf(users) + ", two lines of at most " +
+              std::to_string(site_limits::kSloganLine) + " characters:\n";
+    sample += "# " + std::string(key) + "_1 = " + AsWritten(shown.FixedSloganLine1) + "\n";
+    sample += "# " + std::string(key) + "_2 = " + AsWritten(shown.FixedSloganLine2) + "\n";
+  }
+}
+
+void AddNotice(std::string& sample, const SiteSettings& site) {
+  for (const VariantProfile* profile : kAllProfiles) {
+    if (profile->HeaderSetting.empty()) continue;
+    sample += "\n# The title of " + std::string(profile->ProgramName) + "'s window, at most " +
+              std::to_string(site_limits::kNoticeTitle) + " characters:\n# " + std::string(profile->HeaderSetting) +
+              " = " + AsWritten(site.ForProgram(*profile).HeaderText) + "\n";
+  }
+  sample += "\n# The notice, one NOTICE line for each of its one to " + std::to_string(site_limits::kNoticeLines) +
+            " lines of at most " + std::to_string(site_limits::kNoticeLine) +
+            " characters; they replace all of the built-in lines:\n";
+  for (std::string_view line : site.NoticeLines()) sample += "# " + std::string(kNoticeKey) + " = " + AsWritten(line) + "\n";
+}
+
+void AddCounts(std::string& sample, const SiteSettings& site) {
+  sample += "\n# How many records a first draw reaches, from the top of the file (" +
+            std::to_string(site_limits::kLeastCount) + " to " + std::to_string(site_limits::kMostCount) +
+            "); records past it are never shown:\n";
+  for (const VariantProfile* profile : kAllProfiles) {
+    const std::string key = CountSettingOf(*profile);
+    if (!key.empty()) sample += "# " + key + " = " + std::to_string(site.ForProgram(*profile).NOQUOTES) + "\n";
+  }
+}
+
+}  // namespace
+
+std::string SampleSiteConf() {
+  const SiteSettings site;
+  std::string sample =
+      "# GREETPAD's settings for this site, read by every program at each run\n"
+      "# from the data directory. One setting a line, KEY = value, in UTF-8;\n"
+      "# take away the \"#\" to set one. A line the programs cannot take sets\n"
+      "# nothing and is passed over without a word at login: run\n"
+      "# greetpad-check on this file to see what is wrong with it.\n"
+      "\n# The company name on the banner's plate, at most " +
+      std::to_string(site_limits::kCompanyName) + " characters:\n# " + std::string(kCompanyNameKey) + " = " +
+      AsWritten(site.CompanyName()) + "\n";
+  AddSlogans(sample, site);
+  AddNotice(sample, site);
+  AddCounts(sample, site);
+  return sample;
 }
 
 std::optional<std::string_view> SiteSettings::Text(std::string_view key) const {

@@ -2,7 +2,8 @@
 // directory, over the values the build was given, over the profiles' own.
 //
 // greetpad.conf is UTF-8 text, a setting a line: `KEY = value`, the blanks
-// around "=" and at the ends of the value dropped; "#" comment lines and
+// around "=" and at the ends of the value dropped (a value in double quotes
+// keeps those inside them); "#" comment lines and
 // blank lines are passed over. A line that cannot be taken (no "=", an
 // unknown key, a value that breaks its rule) sets nothing and is kept as a
 // problem for the checker: a run never tells its users about it.
@@ -50,6 +51,10 @@ SiteConf ReadSiteConf(Files& files, std::string_view name, FileError* error = nu
 // The key of a record-file program's count, such as QUOTE_COUNT; empty for
 // a program that draws no records.
 std::string CountSettingOf(const VariantProfile& profile);
+
+// greetpad.conf as installed: what each setting does, and every setting with
+// the value it has without the file, commented out.
+std::string SampleSiteConf();
 
 // Every key a program reads, and the one nearest to an unknown key.
 std::vector<std::string> KnownSettings();

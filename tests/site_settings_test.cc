@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,7 @@ TEST(SiteConf, TakesEachSettingAsWritten) {
       "\r\n"
       "COMPANY_NAME =  M\xC3\x9CLLER & S\xC3\x96HNE KG  \r\n"
       "\tBIBLE_SLOGAN_1=Serving the valley since 1920\n"
-      "NOTICE_TITLE = = maintenance =\n"
+      "NOTICE_TITLE = \" = maintenance = \"\n"
       "QUOTE_COUNT = 40\n"
       "TRIVIA_COUNT=1\n"
       "NOTICE = Maintenance on Saturday.\n"
@@ -35,7 +37,7 @@ TEST(SiteConf, TakesEachSettingAsWritten) {
   EXPECT_TRUE(conf.problems.empty());
   EXPECT_EQ(conf.texts.at("COMPANY_NAME"), "M\x9ALLER & S\x99HNE KG");
   EXPECT_EQ(conf.texts.at("BIBLE_SLOGAN_1"), "Serving the valley since 1920");
-  EXPECT_EQ(conf.texts.at("NOTICE_TITLE"), "= maintenance =");
+  EXPECT_EQ(conf.texts.at("NOTICE_TITLE"), " = maintenance = ");
   EXPECT_EQ(conf.counts.at("QUOTE_COUNT"), 40);
   EXPECT_EQ(conf.counts.at("TRIVIA_COUNT"), 1);
   EXPECT_EQ(conf.notice_lines, (std::vector<std::string>{"Maintenance on Saturday.", "", "Logins stop at 18:00."}));
@@ -179,6 +181,35 @@ TEST(SiteSettings, ABadConfLeavesTheRunAsWithout) {
     RunSequence(*profile, plain);
     EXPECT_EQ(with_bad.ShownScreen(), plain.ShownScreen()) << profile->ProgramName;
     EXPECT_TRUE(with_bad.OutputLines().empty());
+  }
+}
+
+// The installed file sets nothing; with every setting taken out of its
+// comment it sets each key to the value the programs have without it.
+TEST(SiteConf, TheSampleNamesEverySettingWithItsValue) {
+  const std::string sample = SampleSiteConf();
+  const SiteConf as_installed = ParseSiteConf(sample);
+  EXPECT_EQ(as_installed.settings, 0u);
+  EXPECT_TRUE(as_installed.problems.empty());
+  std::string uncommented;
+  std::istringstream lines(sample);
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_search(line, std::regex("^# [A-Z_0-9]+ = "))) uncommented += line.substr(2) + "\n";
+  }
+  const SiteConf every = ParseSiteConf(uncommented);
+  EXPECT_TRUE(every.problems.empty()) << every.problems.at(0).message;
+  for (const std::string& key : KnownSettings()) {
+    EXPECT_TRUE(every.texts.count(key) + every.counts.count(key) > 0 || (key == "NOTICE" && every.notice_lines)) << key;
+  }
+  const SiteSettings none, all(every);
+  EXPECT_EQ(all.CompanyName(), none.CompanyName());
+  EXPECT_EQ(all.NoticeLines(), none.NoticeLines());
+  for (const VariantProfile* profile : kAllProfiles) {
+    const VariantProfile a = all.ForProgram(*profile), b = none.ForProgram(*profile);
+    EXPECT_EQ(a.FixedSloganLine1, b.FixedSloganLine1);
+    EXPECT_EQ(a.FixedSloganLine2, b.FixedSloganLine2);
+    EXPECT_EQ(a.HeaderText, b.HeaderText);
+    EXPECT_EQ(a.NOQUOTES, b.NOQUOTES);
   }
 }
 

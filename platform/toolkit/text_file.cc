@@ -215,6 +215,22 @@ std::size_t TextFile::CountBytesAfterEnd() {
   return count;
 }
 
+FileError ReadSmallFile(Files& files, std::string_view name, std::size_t most, std::string& bytes) {
+  FileError error;
+  bytes.clear();
+  const std::unique_ptr<ByteSource> source = files.OpenForReading(name, error);
+  if (!source) return error;
+  char block[16384];
+  while (bytes.size() <= most) {
+    const long count = source->Read(block, sizeof block);
+    if (count < 0) return {static_cast<int>(-count), "a read of the file failed"};
+    if (count == 0) return {};
+    bytes.append(block, static_cast<std::size_t>(count));
+  }
+  bytes.clear();
+  return {io_error::kFileTooLarge, "larger than the programs read"};
+}
+
 void TextFile::Close() {
   source_.reset();
   ended_ = true;

@@ -94,4 +94,8 @@ class TextFile {
   char before_[2] = {'\r', '\n'};
 };
 
+// Reads a whole small file (a settings file) into `bytes`. A file larger
+// than `most` bytes is not read: error 8 with that reason.
+FileError ReadSmallFile(Files& files, std::string_view name, std::size_t most, std::string& bytes);
+
 }  // namespace greetpad
