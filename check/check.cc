@@ -419,6 +419,10 @@ const char* SeverityName(Severity severity) {
 
 }  // namespace
 
+void FileReport::AddFinding(std::size_t line, Severity severity, std::string_view kind, std::string message) {
+  Add(*this, line, severity, kind, std::move(message));
+}
+
 std::size_t FileReport::Count(Severity severity) const {
   std::size_t count = 0;
   for (const auto& [kind, tally] : tallies) count += tally.severity == severity ? tally.count : 0;

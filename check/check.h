@@ -41,6 +41,8 @@ struct FileReport {
   std::string facts;   // and what it holds, such as "5 records"
 
   std::size_t Count(Severity severity) const;
+  // Adds a finding of a kind; past the first kKeptOfAKind it is only counted.
+  void AddFinding(std::size_t line, Severity severity, std::string_view kind, std::string message);
   // The findings that fail a check: errors, and with `strict` warnings too.
   std::size_t Errors(bool strict) const;
 };

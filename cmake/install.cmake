@@ -20,6 +20,10 @@ set(GREETPAD_DOC_DIR ${CMAKE_INSTALL_FULL_DATAROOTDIR}/doc/greetpad)
 set(staged ${PROJECT_BINARY_DIR}/staged)
 
 install(TARGETS greetpad RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/greetpad)
+# greetpad-check with no file checks the setup installed here.
+list(JOIN GREETPAD_WEEKDAY_ROTATION " " rotation_text)
+target_compile_definitions(greetpad PRIVATE GREETPAD_DEFAULTS_FILE="${GREETPAD_DEFAULTS_FILE}"
+  GREETPAD_DATA_DIR="${GREETPAD_DATA_DIR}" GREETPAD_WEEKDAY_PROGRAMS="${rotation_text}")
 file(RELATIVE_PATH program_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${GREETPAD_PROGRAM_FILE})
 file(MAKE_DIRECTORY ${staged}/links)
 foreach(name IN LISTS GREETPAD_COMMANDS)

@@ -237,7 +237,7 @@ void AddSlogans(std::string& sample, const SiteSettings& site) {
       if (other->SloganSetting == key) users.push_back(other);
     }
     const VariantProfile shown = site.ForProgram(*profile);
-    sample += "\n# The fixed slogan of " + ProgramsOf(users) + ", two lines of at most " +
+    sample += "\n# The fixed slogan of " + ProgramsOf(users) + ",\n# two lines of at most " +
               std::to_string(site_limits::kSloganLine) + " characters:\n";
     sample += "# " + std::string(key) + "_1 = " + AsWritten(shown.FixedSloganLine1) + "\n";
     sample += "# " + std::string(key) + "_2 = " + AsWritten(shown.FixedSloganLine2) + "\n";
@@ -251,16 +251,16 @@ void AddNotice(std::string& sample, const SiteSettings& site) {
               std::to_string(site_limits::kNoticeTitle) + " characters:\n# " + std::string(profile->HeaderSetting) +
               " = " + AsWritten(site.ForProgram(*profile).HeaderText) + "\n";
   }
-  sample += "\n# The notice, one NOTICE line for each of its one to " + std::to_string(site_limits::kNoticeLines) +
-            " lines of at most " + std::to_string(site_limits::kNoticeLine) +
-            " characters; they replace all of the built-in lines:\n";
+  sample += "\n# The notice: one NOTICE line for each of its one to " + std::to_string(site_limits::kNoticeLines) +
+            " lines,\n# each of at most " + std::to_string(site_limits::kNoticeLine) +
+            " characters; together they replace the built-in lines:\n";
   for (std::string_view line : site.NoticeLines()) sample += "# " + std::string(kNoticeKey) + " = " + AsWritten(line) + "\n";
 }
 
 void AddCounts(std::string& sample, const SiteSettings& site) {
-  sample += "\n# How many records a first draw reaches, from the top of the file (" +
+  sample += "\n# How many records a first draw reaches from the top of the file, " +
             std::to_string(site_limits::kLeastCount) + " to " + std::to_string(site_limits::kMostCount) +
-            "); records past it are never shown:\n";
+            ";\n# records past it are never shown:\n";
   for (const VariantProfile* profile : kAllProfiles) {
     const std::string key = CountSettingOf(*profile);
     if (!key.empty()) sample += "# " + key + " = " + std::to_string(site.ForProgram(*profile).NOQUOTES) + "\n";

@@ -16,17 +16,26 @@
 #include "check/check.h"
 #include "check/encoding.h"
 #include "check/fix.h"
+#include "check/setup.h"
+#include "core/site_settings.h"
 #include "platform/cp437.h"
 #include "platform/host/data_files.h"
 #include "platform/host/file_replace.h"
+#include "platform/toolkit/text_file.h"
 
 namespace greetpad {
 namespace {
 
 constexpr const char* kUsageHead =
     "usage: greetpad-check [--strict] [--fix] [--program NAME] FILE...\n"
+    "       greetpad-check [--strict] [--defaults FILE]\n"
+    "       greetpad-check --sample-conf\n"
     "Checks GREETPAD data files as the programs read them and reports, one line each,\n"
-    "FILE:LINE: severity: message, then a summary line per file.\n"
+    "FILE:LINE: severity: message, then a summary line per file. A record file is\n"
+    "checked with the counts of the greetpad.conf beside it, and greetpad.conf itself\n"
+    "for the lines the programs do not take. With no FILE it checks the installed\n"
+    "setup: the defaults file " GREETPAD_DEFAULTS_FILE " (or --defaults FILE),\n"
+    "then greetpad.conf and every data file in its data directory.\n"
     "The program that reads a file comes from the file's name, in any letter case, or\n"
     "from --program NAME, which names it for every file:\n";
 constexpr const char* kUsageOptions =
@@ -37,10 +46,12 @@ constexpr const char* kUsageOptions =
     "            a file with other hard links, or a read-only one, is not rewritten\n"
     "  --force   with --fix, rewrite a read-only file too\n"
     "  --strict  warnings count as errors\n"
+    "  --sample-conf  print greetpad.conf with every setting and its value, commented out\n"
     "Exit status: 0 no file has an error, 1 a file has an error, 2 a file cannot be read\n"
     "or rewritten, or the command is wrong.\n";
 
 struct Options {
+  std::string defaults = GREETPAD_DEFAULTS_FILE;
   bool fix = false;
   bool force = false;
   bool strict = false;
@@ -160,16 +171,75 @@ int Fix(const std::string& file, bool forced) {
   return 0;
 }
 
-int Check(const std::string& file, const VariantProfile& profile, bool strict) {
-  PathFiles files;
-  const FileReport report = CheckFile(files, file, profile);
+int StatusOf(const FileReport& report, bool strict) {
   Print(FormatReport(report));
   if (report.read_error != 0) return 2;
   return report.Errors(strict) > 0 ? 1 : 0;
 }
 
+// The site's settings that a program reading `file` takes: greetpad.conf
+// beside it.
+SiteSettings SiteBeside(const std::string& file) {
+  PathFiles files;
+  const std::size_t slash = file.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "" : file.substr(0, slash + 1);
+  return SiteSettings(ReadSiteConf(files, directory + std::string(kSiteConfName)));
+}
+
+int Check(const std::string& file, const VariantProfile& profile, bool strict) {
+  PathFiles files;
+  return StatusOf(CheckFile(files, file, SiteBeside(file).ForProgram(profile)), strict);
+}
+
+// The setup a login meets: the defaults file, then greetpad.conf and the
+// data files in the directory it names; one line sums it up.
+int CheckSetup(const std::string& defaults_file, const std::string& installed_data, std::string_view rotation,
+               bool strict) {
+  PathFiles files;
+  std::string text;
+  if (const FileError error = ReadSmallFile(files, defaults_file, kLargestSiteConf, text)) {
+    const std::string reason = error.reason.empty() ? "cannot be read" : std::string(error.reason);
+    Print(QuotedForTerminal(defaults_file, false) + ": error: " + reason + "\n");
+    return 2;
+  }
+  const DefaultsFile defaults = ParseDefaults(text);
+  const std::string data = defaults.data.empty() ? installed_data : defaults.data;
+  std::vector<FileReport> reports{CheckDefaults(defaults_file, defaults, rotation, IsDirectory(data))};
+  std::vector<const VariantProfile*> chosen;
+  ProgramsChosen(defaults.program, rotation, chosen);
+  if (IsDirectory(data)) {
+    const std::string conf = data + "/" + std::string(kSiteConfName);
+    if (IsRegularFile(conf)) reports.push_back(CheckSiteConf(files, conf));
+    const SiteSettings site = SiteBeside(conf);
+    for (const VariantProfile* profile : kAllProfiles) {
+      if (!ReadsDataFile(profile->SourceKind)) continue;
+      const std::string file = data + "/" + std::string(profile->DataFileName);
+      const bool needed = std::find(chosen.begin(), chosen.end(), profile) != chosen.end();
+      if (needed || IsRegularFile(file)) reports.push_back(CheckFile(files, file, site.ForProgram(*profile)));
+    }
+  }
+  int status = 0;
+  std::size_t errors = 0, warnings = 0;
+  for (const FileReport& report : reports) {
+    status = std::max(status, StatusOf(report, strict));
+    errors += report.read_error != 0 ? 1 : report.Count(Severity::kError);
+    warnings += report.Count(Severity::kWarning);
+  }
+  const auto plural = [](std::size_t count, const char* what) {
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+  };
+  Print("setup: " + plural(reports.size(), "file") + " checked, " + plural(errors, "error") + ", " +
+        plural(warnings, "warning") + " (GREETPAD=" + QuotedForTerminal(defaults.program, false) +
+        ", data in " + QuotedForTerminal(data, false) + ")\n");
+  return status;
+}
+
 // Fixes (with --fix) and checks one file; its exit status.
 int FixAndCheck(const std::string& file, const Options& options) {
+  if (!options.named && IsSiteConf(file)) {
+    PathFiles files;
+    return StatusOf(CheckSiteConf(files, file), options.strict);
+  }
   const VariantProfile* profile = options.named ? options.named : ProfileForFileName(file);
   if (profile == nullptr) {
     Print(QuotedForTerminal(file, false) + ": error: cannot tell which program reads this file; name it with --program\n");
@@ -192,7 +262,14 @@ int ParseArguments(int argc, char** argv, Options& options) {
       std::puts("greetpad-check " GREETPAD_VERSION);
       return 0;
     }
-    if (argument == "--fix") {
+    if (argument == "--sample-conf") {
+      Print(SampleSiteConf());
+      return 0;
+    }
+    if (argument == "--defaults") {
+      if (++i == argc) return Usage("--defaults needs a file");
+      options.defaults = argv[i];
+    } else if (argument == "--fix") {
       options.fix = true;
     } else if (argument == "--force") {
       options.force = true;
@@ -208,7 +285,9 @@ int ParseArguments(int argc, char** argv, Options& options) {
       options.files.emplace_back(argument);
     }
   }
-  if (options.files.empty()) return Usage("no file to check");
+  if (options.files.empty() && (options.fix || options.named != nullptr)) {
+    return Usage("--fix and --program need a file to check");
+  }
   return -1;
 }
 
@@ -240,6 +319,10 @@ int CheckEveryFile(const Options& options) {
 int CheckCommand(int argc, char** argv) {
   Options options;
   if (const int status = ParseArguments(argc, argv, options); status >= 0) return ReportWritten() ? status : 2;
+  if (options.files.empty()) {
+    const int status = CheckSetup(options.defaults, GREETPAD_DATA_DIR, GREETPAD_WEEKDAY_PROGRAMS, options.strict);
+    return ReportWritten() ? status : 2;
+  }
   return CheckEveryFile(options);
 }
 

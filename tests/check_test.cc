@@ -339,6 +339,64 @@ int RunChecker(const std::string& arguments, std::string& output, const std::str
   return WEXITSTATUS(pclose(pipe));
 }
 
+// The setup a login meets, from the defaults file: its choice, greetpad.conf
+// and the data files with the counts that greetpad.conf sets.
+TEST(CheckCommand, WithNoFileChecksTheSetupTheDefaultsFileNames) {
+  Scratch scratch;
+  const std::string data = scratch.path + "/data";
+  ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+  std::string records;
+  for (int i = 1; i <= 8; ++i) records += testing::Lines({"Quote " + std::to_string(i), "- A", "*"});
+  scratch.Write("data/QUOTES.TXT", records);
+  scratch.Write("data/greetpad.conf", "COMPANY_NAME = ACME\nQUOTE_COUNT = 6\nCOMPANY = x\n");
+  const struct {
+    const char* name;
+    std::string defaults;
+    int status;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"quote, its file past the count (warnings only)", "GREETPAD=quote\nGREETPAD_DATA=" + data + "\n", 0,
+       {"greetpad.conf:3: warning: unknown key \"COMPANY\"; the nearest known one is COMPANY_NAME",
+        "QUOTES.TXT: warning: records 7 to 8 are never shown: a draw reaches the first 6; set QUOTE_COUNT = 8",
+        "setup: 3 files checked, 0 errors, 2 warnings (GREETPAD=quote, data in " + data + ")"}},
+      {"trivia without its file", "GREETPAD='trivia'\nGREETPAD_DATA=\"" + data + "\"\n", 2,
+       {"TRIVIA.TXT: error: no such file [run-time error 2]", "setup: 4 files checked, 1 error"}},
+      {"an unknown choice", "# comment\nGREETPAD=quotes\nGREETPAD_DATA=" + data + "\n", 1,
+       {"defaults:2: error: GREETPAD=quotes names no program, so no login runs one; the choices are none, weekday,"}},
+      {"no data directory", "GREETPAD=none\nGREETPAD_DATA=" + data + "/none\n", 1,
+       {"defaults:2: error: GREETPAD_DATA=" + data + "/none is not a directory", "setup: 1 file checked, 1 error"}},
+  };
+  for (const auto& c : cases) {
+    scratch.Write("defaults", c.defaults);
+    std::string output;
+    EXPECT_EQ(RunChecker("--defaults " + scratch.path + "/defaults", output), c.status) << c.name << "\n" << output;
+    for (const std::string& line : c.said) EXPECT_NE(output.find(line), std::string::npos) << c.name << "\n" << output;
+  }
+}
+
+TEST(CheckCommand, ARecordFileIsCheckedWithTheCountsOfTheConfBesideIt) {
+  Scratch scratch;
+  std::string records;
+  for (int i = 1; i <= 7; ++i) records += testing::Lines({"Quote " + std::to_string(i), "- A", "*"});
+  scratch.Write("QUOTES.TXT", records);
+  std::string output;
+  EXPECT_EQ(RunChecker("--strict " + scratch.path + "/QUOTES.TXT", output), 1);
+  EXPECT_NE(output.find("records 6 to 7 are never shown: a draw reaches the first 5; set QUOTE_COUNT = 7 in greetpad.conf"),
+            std::string::npos) << output;
+  scratch.Write("greetpad.conf", "QUOTE_COUNT = 7\n");
+  EXPECT_EQ(RunChecker("--strict " + scratch.path + "/QUOTES.TXT", output), 0) << output;
+  EXPECT_NE(output.find("configured count 7"), std::string::npos) << output;
+}
+
+TEST(CheckCommand, TheSampleConfIsWhatTheProgramsHaveWithoutOne) {
+  std::string output;
+  EXPECT_EQ(RunChecker("--sample-conf", output), 0);
+  EXPECT_EQ(output, SampleSiteConf());
+  for (std::size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80u) << output.substr(start, end - start);
+  }
+}
+
 TEST(CheckCommand, ExitStatusesAndOptions) {
   const std::string examples = GREETPAD_EXAMPLES_DIR, faulty = std::string(GREETPAD_FIXTURES_DIR) + "/faulty";
   std::string output;
@@ -346,7 +404,8 @@ TEST(CheckCommand, ExitStatusesAndOptions) {
   EXPECT_NE(output.find("usage: greetpad-check"), std::string::npos);
   EXPECT_EQ(RunChecker("--version", output), 0);
   EXPECT_EQ(output, "greetpad-check 1.0.0\n");
-  EXPECT_EQ(RunChecker("", output), 2);
+  EXPECT_EQ(RunChecker("--defaults " + faulty + "/missing/greetpad", output), 2);
+  EXPECT_EQ(RunChecker("--fix", output), 2);  // --fix needs a file
   EXPECT_EQ(RunChecker("--frobnicate " + examples + "/QUOTES.TXT", output), 2);
   EXPECT_EQ(RunChecker(examples + "/*.TXT", output), 0);
   EXPECT_EQ(RunChecker(faulty + "/QUOTES.TXT", output), 1);

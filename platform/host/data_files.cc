@@ -164,6 +164,16 @@ int Start(std::string_view path) { return OpenDirectoryAt(AT_FDCWD, !path.empty(
 
 }  // namespace
 
+bool IsDirectory(std::string_view path) {
+  struct stat status {};
+  return stat(std::string(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool IsRegularFile(std::string_view path) {
+  struct stat status {};
+  return stat(std::string(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 int OpenDirectoryOf(std::string_view path, bool follow_link, std::string& name) {
   int directory = Start(path);
   if (directory >= 0) directory = WalkToLastPart(directory, path, name);

@@ -27,6 +27,10 @@ class PathFiles : public Files {
   std::unique_ptr<ByteSource> OpenForReading(std::string_view path, FileError& error) override;
 };
 
+// Whether the path is a directory, or a regular file (following links).
+bool IsDirectory(std::string_view path);
+bool IsRegularFile(std::string_view path);
+
 // The directory a path's last part stands in, opened, and that part's name;
 // with `follow_link`, a symbolic link there is followed to the file it
 // leads to. -1 with errno set when a directory on the way cannot be opened.

@@ -1,0 +1,87 @@
+#include "check/setup.h"
+
+#include <sstream>
+
+#include "check/encoding.h"
+
+namespace greetpad {
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// A shell word in one pair of quotes, or none.
+std::string Unquoted(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  return std::string(value);
+}
+
+std::string ChoiceList() {
+  std::string names = "none, weekday";
+  for (const VariantProfile* profile : kAllProfiles) {
+    names += ", " + std::string(profile->ProgramName.substr(std::string_view("greetpad-").size()));
+  }
+  return names;
+}
+
+}  // namespace
+
+DefaultsFile ParseDefaults(std::string_view text) {
+  DefaultsFile defaults;
+  std::istringstream lines{std::string(text)};
+  std::size_t number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    std::string_view assignment = Trimmed(line);
+    if (assignment.starts_with("export ")) assignment = Trimmed(assignment.substr(7));
+    const std::size_t equals = assignment.find('=');
+    if (assignment.empty() || assignment.front() == '#' || equals == std::string_view::npos) continue;
+    const std::string_view key = assignment.substr(0, equals);
+    const std::string value = Unquoted(Trimmed(assignment.substr(equals + 1)));
+    if (key == "GREETPAD") defaults.program = value, defaults.program_line = number;
+    if (key == "GREETPAD_DATA") defaults.data = value, defaults.data_line = number;
+  }
+  return defaults;
+}
+
+bool ProgramsChosen(std::string_view choice, std::string_view rotation, std::vector<const VariantProfile*>& chosen) {
+  chosen.clear();
+  if (choice == "none") return true;
+  std::istringstream days{std::string(choice == "weekday" ? rotation : choice)};
+  for (std::string name; days >> name;) {
+    const VariantProfile* found = nullptr;
+    for (const VariantProfile* profile : kAllProfiles) {
+      if (profile->ProgramName == "greetpad-" + name) found = profile;
+    }
+    if (found == nullptr) return false;
+    chosen.push_back(found);
+  }
+  return !chosen.empty();
+}
+
+FileReport CheckDefaults(std::string_view name, const DefaultsFile& defaults, std::string_view rotation,
+                         bool data_is_directory) {
+  FileReport report;
+  report.file = name;
+  report.what = "the login snippet's defaults";
+  std::vector<const VariantProfile*> chosen;
+  if (!ProgramsChosen(defaults.program, rotation, chosen)) {
+    report.AddFinding(defaults.program_line, Severity::kError, "choice",
+                      "GREETPAD=" + QuotedForTerminal(defaults.program, false) +
+                          " names no program, so no login runs one; the choices are " + ChoiceList());
+  }
+  if (!defaults.data.empty() && !data_is_directory) {
+    report.AddFinding(defaults.data_line, Severity::kError, "data",
+                      "GREETPAD_DATA=" + QuotedForTerminal(defaults.data, false) +
+                          " is not a directory, so the snippet runs no program");
+  }
+  report.facts = "GREETPAD=" + QuotedForTerminal(defaults.program, false);
+  return report;
+}
+
+}  // namespace greetpad

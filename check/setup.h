@@ -1,0 +1,33 @@
+// The installed setup as the login snippet reads it: the defaults file's
+// choice of program and data directory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/check.h"
+
+namespace greetpad {
+
+// The snippet's defaults file: shell assignments, of which two matter.
+struct DefaultsFile {
+  std::string program = "none";  // GREETPAD=
+  std::size_t program_line = 0;
+  std::string data;  // GREETPAD_DATA=, empty when not set
+  std::size_t data_line = 0;
+};
+DefaultsFile ParseDefaults(std::string_view text);
+
+// The programs a login runs by the defaults file's choice: none for
+// "none", the rotation's for "weekday", else the one it names. False when
+// the choice names no program.
+bool ProgramsChosen(std::string_view choice, std::string_view rotation, std::vector<const VariantProfile*>& chosen);
+
+// The defaults file's findings: a choice that names no program, a data
+// directory that is not one (as `is_directory` tells).
+FileReport CheckDefaults(std::string_view name, const DefaultsFile& defaults, std::string_view rotation,
+                         bool data_is_directory);
+
+}  // namespace greetpad
