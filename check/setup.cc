@@ -1,6 +1,6 @@
 #include "check/setup.h"
 
-#include <sstream>
+#include <algorithm>
 
 #include "check/encoding.h"
 
@@ -29,15 +29,25 @@ std::string ChoiceList() {
   return names;
 }
 
+// The words of a text, split at blanks.
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  for (std::size_t at = 0; (at = text.find_first_not_of(" \t", at)) != std::string_view::npos;) {
+    const std::size_t end = std::min(text.find_first_of(" \t", at), text.size());
+    words.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
 }  // namespace
 
 DefaultsFile ParseDefaults(std::string_view text) {
   DefaultsFile defaults;
-  std::istringstream lines{std::string(text)};
-  std::size_t number = 0;
-  for (std::string line; std::getline(lines, line);) {
-    ++number;
-    std::string_view assignment = Trimmed(line);
+  for (std::size_t number = 1; !text.empty(); ++number) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view assignment = Trimmed(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
     if (assignment.starts_with("export ")) assignment = Trimmed(assignment.substr(7));
     const std::size_t equals = assignment.find('=');
     if (assignment.empty() || assignment.front() == '#' || equals == std::string_view::npos) continue;
@@ -52,11 +62,10 @@ DefaultsFile ParseDefaults(std::string_view text) {
 bool ProgramsChosen(std::string_view choice, std::string_view rotation, std::vector<const VariantProfile*>& chosen) {
   chosen.clear();
   if (choice == "none") return true;
-  std::istringstream days{std::string(choice == "weekday" ? rotation : choice)};
-  for (std::string name; days >> name;) {
+  for (std::string_view name : Words(choice == "weekday" ? rotation : choice)) {
     const VariantProfile* found = nullptr;
     for (const VariantProfile* profile : kAllProfiles) {
-      if (profile->ProgramName == "greetpad-" + name) found = profile;
+      if (profile->ProgramName == "greetpad-" + std::string(name)) found = profile;
     }
     if (found == nullptr) return false;
     chosen.push_back(found);

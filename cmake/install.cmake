@@ -40,10 +40,28 @@ string(REGEX REPLACE "\n$" "" GREETPAD_SNIPPET_ROFF "${GREETPAD_SNIPPET}")
 string(REPLACE "\\" "\\e" GREETPAD_SNIPPET_ROFF "${GREETPAD_SNIPPET_ROFF}")
 string(REPLACE "-" "\\-" GREETPAD_SNIPPET_ROFF "${GREETPAD_SNIPPET_ROFF}")
 configure_file(man/greetpad.7.in ${staged}/man/greetpad.7 @ONLY)
+# A site's revision of the package comes first in its changelog.
+set(GREETPAD_SITE_CHANGES "")
+if(NOT GREETPAD_PACKAGE_RELEASE STREQUAL "")
+  set(GREETPAD_SITE_CHANGES "greetpad (${PROJECT_VERSION}-${GREETPAD_PACKAGE_RELEASE}) unstable; urgency=medium
+
+  * This site's revision ${GREETPAD_PACKAGE_RELEASE} of GREETPAD ${PROJECT_VERSION}.
+
+ -- ${GREETPAD_MAINTAINER}  Thu, 24 Dec 2026 12:00:00 +0000
+
+")
+endif()
 configure_file(packaging/changelog.in ${staged}/changelog @ONLY)
 
 find_program(GZIP gzip REQUIRED)
-file(GLOB program_pages ${PROJECT_SOURCE_DIR}/man/*.1)
+# The pages, with this version in their headers.
+file(GLOB page_sources ${PROJECT_SOURCE_DIR}/man/*.1)
+set(program_pages)
+foreach(source IN LISTS page_sources)
+  get_filename_component(name ${source} NAME)
+  configure_file(${source} ${staged}/man/${name} @ONLY)
+  list(APPEND program_pages ${staged}/man/${name})
+endforeach()
 set(compressed)
 foreach(page IN LISTS program_pages ITEMS ${staged}/man/greetpad.7 ${staged}/changelog)
   get_filename_component(name ${page} NAME)
@@ -59,13 +77,27 @@ foreach(page IN LISTS program_pages)
   install(FILES ${staged}/gz/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 install(FILES ${staged}/gz/greetpad.7.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man7)
-install(FILES ${staged}/gz/changelog.gz README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/greetpad)
+# With a site's revision the package is no longer the project's own, and
+# Debian names its changelog changelog.Debian.
+set(changelog_name changelog.gz)
+if(NOT GREETPAD_PACKAGE_RELEASE STREQUAL "")
+  set(changelog_name changelog.Debian.gz)
+endif()
+install(FILES ${staged}/gz/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/greetpad RENAME ${changelog_name})
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/greetpad)
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/greetpad)
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME greetpad)
 
 file(GLOB GREETPAD_SAMPLES ${PROJECT_SOURCE_DIR}/examples/*.TXT)
 install(FILES ${GREETPAD_SAMPLES} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/greetpad/examples)
 install(FILES ${GREETPAD_SAMPLES} DESTINATION ${GREETPAD_DATA_DIR})
+# greetpad.conf with every setting commented out, as the program itself
+# writes it: each setting with the value this build gives it.
+add_custom_command(OUTPUT ${staged}/greetpad.conf
+  COMMAND $<TARGET_FILE_DIR:greetpad>/greetpad-check --sample-conf > ${staged}/greetpad.conf
+  DEPENDS greetpad VERBATIM)
+add_custom_target(greetpad_sample_conf ALL DEPENDS ${staged}/greetpad.conf)
+install(FILES ${staged}/greetpad.conf DESTINATION ${GREETPAD_DATA_DIR})
 install(FILES ${staged}/greetpad.sh DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/profile.d)
 install(FILES ${staged}/default-greetpad DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/default RENAME greetpad)
 
@@ -75,12 +107,17 @@ foreach(sample IN LISTS GREETPAD_SAMPLES)
   get_filename_component(name ${sample} NAME)
   string(APPEND conffiles "${GREETPAD_DATA_DIR}/${name}\n")
 endforeach()
+string(APPEND conffiles "${GREETPAD_DATA_DIR}/greetpad.conf\n")
 string(APPEND conffiles "${CMAKE_INSTALL_FULL_SYSCONFDIR}/profile.d/greetpad.sh\n${GREETPAD_DEFAULTS_FILE}\n")
 file(WRITE ${staged}/conffiles "${conffiles}")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME greetpad)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+if(NOT GREETPAD_PACKAGE_RELEASE STREQUAL "")
+  set(CPACK_DEBIAN_PACKAGE_RELEASE ${GREETPAD_PACKAGE_RELEASE})
+endif()
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${GREETPAD_HOMEPAGE}")
 set(CPACK_PACKAGE_CONTACT "${GREETPAD_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GREETPAD_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text of the day under a company banner at every login")

@@ -639,18 +639,24 @@ TEST(Terminal, InTmuxTheScreenIsTheInMemoryScreen) {
 namespace greetpad::testing {
 namespace {
 
-// Run by the install test on the program the package installed.
+// Run by the install test on the program the package installed: the
+// company on the plate, and each of the texts (UTF-8, "|" between them)
+// somewhere on the screen.
 TEST(Installed, ProgramRunsUnderAPty) {
   const char* program = std::getenv("GREETPAD_INSTALLED_PROGRAM");
   const char* data = std::getenv("GREETPAD_INSTALLED_DATA");
-  const char* company = std::getenv("GREETPAD_INSTALLED_COMPANY");  // UTF-8, as the build was given it
-  if (program == nullptr || data == nullptr || company == nullptr) GTEST_SKIP() << "run by the install test only";
+  const char* company = std::getenv("GREETPAD_INSTALLED_COMPANY");
+  const char* texts = std::getenv("GREETPAD_INSTALLED_TEXTS");
+  if (program == nullptr || data == nullptr || company == nullptr || texts == nullptr) {
+    GTEST_SKIP() << "run by the install test only";
+  }
   PtyOptions options;
   options.directory = data;
   const PtyResult run = RunInPty(program, options);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_NE(run.screen->RowText(4).find(company), std::string::npos) << run.screen->RowText(4);
-  EXPECT_TRUE(ScreenHas(*run.screen, " Attention all users... "));
+  std::stringstream wanted(texts);
+  for (std::string text; std::getline(wanted, text, '|');) EXPECT_TRUE(ScreenHas(*run.screen, text)) << text;
   ExpectCleanEnd(run);
 }
 
