@@ -1,0 +1,43 @@
+// greetpad.conf of any bytes: nothing it takes breaks a value's rule, each
+// line is taken or is a problem on its own line, and a run on it ends as
+// a run without it would, with status 0 and nothing printed.
+#include <cstdlib>
+#include <string>
+
+#include "core/site_settings.h"
+#include "core/site_values.h"
+#include "platform/memory/memory_machine.h"
+#include "run/run_sequence.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace greetpad;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const SiteConf conf = ParseSiteConf(bytes);
+  std::size_t lines = 1;
+  for (char c : bytes) lines += c == '\n' ? 1 : 0;
+  if (conf.settings + conf.problems.size() > lines) std::abort();
+  for (const SettingProblem& problem : conf.problems) {
+    if (problem.line < 1 || problem.line > lines || problem.message.empty()) std::abort();
+  }
+  for (const auto& [key, count] : conf.counts) {
+    if (count < site_limits::kLeastCount || count > site_limits::kMostCount) std::abort();
+  }
+  for (const auto& [key, text] : conf.texts) {
+    if (text.size() > site_limits::kSloganLine) std::abort();
+    for (unsigned char c : text) {
+      if (c < 0x20 || c == 0x7F) std::abort();
+    }
+  }
+  if (conf.notice_lines && (conf.notice_lines->empty() || conf.notice_lines->size() > site_limits::kNoticeLines)) {
+    std::abort();
+  }
+  const SiteSettings site(conf);
+  if (site.CompanyName().empty() || site.CompanyName().size() > site_limits::kCompanyName) std::abort();
+  MemoryMachine machine;
+  machine.AddFile("greetpad.conf", bytes);
+  machine.AddFile("QUOTES.TXT", "Q\r\n- A\r\n*\r\n");
+  if (RunSequence(size % 2 ? kNoticeProfile : kQuoteProfile, machine) != 0 || !machine.OutputLines().empty()) {
+    std::abort();
+  }
+  return 0;
+}
