@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::string_view kCompanyNameKey = "COMPANY_NAME", kNoticeKey = "NOTICE";
 
+constexpr char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // Every count set at build is the count of a program that draws records.
 constexpr bool BuiltCountsAreForRecordPrograms() {
   for (const site::BuiltSetting& setting : site::kBuiltSettings) {
@@ -22,7 +24,7 @@ constexpr bool BuiltCountsAreForRecordPrograms() {
       const std::string_view name = profile->ProgramName.substr(std::string_view("greetpad-").size());
       const std::string_view stem = setting.key.substr(0, setting.key.size() - 6);
       bool same = name.size() == stem.size();
-      for (std::size_t i = 0; same && i < name.size(); ++i) same = name[i] - 'a' + 'A' == stem[i];
+      for (std::size_t i = 0; same && i < name.size(); ++i) same = Upper(name[i]) == stem[i];
       found = found || (same && profile->SourceKind == DailySource::RecordFile);
     }
     if (!found) return false;
@@ -174,7 +176,7 @@ SiteConf ReadSiteConf(Files& files, std::string_view name, FileError* error) {
 std::string CountSettingOf(const VariantProfile& profile) {
   if (profile.SourceKind != DailySource::RecordFile) return "";
   std::string key(profile.ProgramName.substr(std::string_view("greetpad-").size()));
-  std::transform(key.begin(), key.end(), key.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; });
+  std::transform(key.begin(), key.end(), key.begin(), Upper);
   return key + "_COUNT";
 }
 
@@ -199,7 +201,7 @@ std::vector<std::string> KnownSettings() {
 
 std::string NearestSetting(std::string_view key) {
   std::string upper(key);
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; });
+  std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
   std::string nearest;
   std::size_t best = static_cast<std::size_t>(-1);
   for (const std::string& known : KnownSettings()) {
