@@ -271,6 +271,16 @@ constexpr std::string_view kGlyphs[256] = {
 
 std::string_view Cp437Glyph(unsigned char byte) { return kGlyphs[byte]; }
 
+char Cp437Ascii(unsigned char byte) {
+  static constexpr char kAscii[] =
+      " ***************><|!PS-|^v><L-^v !\"#$%&'()*+,-./0123456789:;<=>"
+      "?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}"
+      "~^CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--//!<>###|++++++|+++"
+      "++++++-+++++++=++++++++++++++#####asGpSsutFOOd8fen=+><||/~o..vn2# ";
+  static_assert(sizeof kAscii == 257);
+  return kAscii[byte];
+}
+
 std::size_t Utf8LengthAfterLead(unsigned char lead) {
   if (lead < 0x80) return 1;
   return lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;

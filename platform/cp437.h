@@ -22,6 +22,10 @@ Utf8Character DecodeUtf8(std::string_view bytes);
 // a byte that begins none.
 std::size_t Utf8LengthAfterLead(unsigned char lead);
 
+// The nearest printable ASCII character to a byte's glyph, for a terminal
+// that shows nothing else: é is e, ▒ is #, a corner or a tee of a frame +.
+char Cp437Ascii(unsigned char byte);
+
 // The code page 437 byte for a character: itself below 128, else the byte
 // whose glyph it is; -1 where code page 437 has no such glyph.
 int Cp437ByteOf(char32_t code);

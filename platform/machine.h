@@ -111,6 +111,11 @@ class Display {
   // The row where the cursor rests when the program ends, at column 1; the
   // display may take a nearer row when it has fewer.
   virtual void RestCursorOnRow(int row) = 0;
+  // False for a display that cannot place its cursor (a dumb terminal): it
+  // shows no screen, only lines of plain text.
+  virtual bool Addressable() = 0;
+  // One line of plain text (code page 437) on a display that is not addressable.
+  virtual void WriteTextLine(std::string_view line) = 0;
 
   // True when a key waits to be read. The break key is not a key: it only
   // sets the break flag.

@@ -63,8 +63,11 @@ void Sequence(const VariantProfile& profile, Run& run) {
   PutSlogan(profile, run);
   ReseedFromClock(run.state.random, run.console.machine().clock);
   FetchDailyText(profile, run);
-  ShowDailyText(run.console, run.windows.WIN3, run.daily, run.state.SOUND, profile.LineIndent,
-                run.state);
+  if (run.console.machine().display.Addressable()) {
+    ShowDailyText(run.console, run.windows.WIN3, run.daily, run.state.SOUND, profile.LineIndent, run.state);
+  } else {
+    ShowDailyTextAsLines(run.console, run.daily, profile.LineIndent, run.state);
+  }
   RestoreScreen(run.console);
   run.console.Present();
 }

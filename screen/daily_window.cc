@@ -1,6 +1,7 @@
 #include "screen/daily_window.h"
 
 #include <string>
+#include <string_view>
 
 namespace greetpad {
 namespace {
@@ -40,17 +41,43 @@ void AwaitAnswer(Console& console, const DailyText& text, RunState& run) {
   console.Write(" ");
   console.WriteLine(LEFTPAD(kAnswerPrompt, text.MAXLENGTH));
   const int YPOSN = prompt_row - static_cast<int>(console.ScrollCount() - scrolls_before) + 1;
+  AwaitKey(console, run);
+  console.GOTOXY(1, YPOSN - 1);
+  console.CLREOL();
+}
+
+// The line as the window shows it, without the blanks after it.
+std::string Trimmed(std::string line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+void AwaitKey(Console& console, RunState& run) {
   run.LOOPCHECK = 1;
   do {
     ++run.LOOPCHECK;
     console.DELAY(10);
   } while (run.LOOPCHECK != kAnswerWaitTicks && !console.KEYPRESSED());
   if (console.KEYPRESSED()) run.ANYKEY = console.READKEY();
-  console.GOTOXY(1, YPOSN - 1);
-  console.CLREOL();
 }
 
-}  // namespace
+void ShowDailyTextAsLines(Console& console, const DailyText& text, int LineIndent, RunState& run) {
+  Display& display = console.machine().display;
+  const std::string header(text.HEADER.View());
+  const std::size_t first = header.find_first_not_of(' ');
+  display.WriteTextLine(first == std::string::npos ? "" : Trimmed(header.substr(first)));
+  const std::string indent(LineIndent, ' ');
+  for (int I = 1; I <= text.QLINENO; ++I) display.WriteTextLine(Trimmed(indent + std::string(text.QUOTELINES[I].View())));
+  if (text.ISTRIVIA) {
+    display.WriteTextLine(Trimmed(" " + std::string(LEFTPAD(kAnswerPrompt, text.MAXLENGTH).View())));
+    AwaitKey(console, run);
+  }
+  for (int I = 1; I <= text.ALINENO; ++I) {
+    display.WriteTextLine(Trimmed(indent + std::string(LEFTPAD(text.AUTHORLINES[I], text.MAXLENGTH).View())));
+  }
+}
 
 WindowRectangle DailyWindowRectangle(const DailyText& text, int LineIndent) {
   WindowRectangle r;

@@ -20,6 +20,14 @@ struct WindowRectangle {
 // The window's rectangle, frame included, for the text and the indent.
 WindowRectangle DailyWindowRectangle(const DailyText& text, int LineIndent);
 
+// The wait for a key or the time-out; the key, if any, in ANYKEY.
+void AwaitKey(Console& console, RunState& run);
+
+// The text of the day as lines of plain text, for a display that cannot
+// place its cursor: the title, the item lines, the author lines right-aligned
+// as in the window; with ISTRIVIA the prompt and the wait before them.
+void ShowDailyTextAsLines(Console& console, const DailyText& text, int LineIndent, RunState& run);
+
 // Builds, draws and fills WIN3; with ISTRIVIA shows the prompt, waits for a
 // key or the time-out and writes the answer in the prompt's place.
 void ShowDailyText(Console& console, TextWindow& WIN3, const DailyText& text, bool SOUND,

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,7 +77,13 @@ long Since(std::chrono::steady_clock::time_point start) {
 
 [[noreturn]] void StartChild(const std::string& program, const PtyOptions& options, int slave,
                              int output_pipe) {
-  if (options.no_controlling_terminal) {
+  if (options.ignore_sighup) signal(SIGHUP, SIG_IGN);
+  if (options.stdio_without_controlling_terminal) {
+    setsid();
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+  } else if (options.no_controlling_terminal) {
     setsid();
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
@@ -131,6 +138,14 @@ EmulatedScreen::EmulatedScreen(int rows, int columns)
 }
 
 EmulatedScreen::~EmulatedScreen() { vterm_free(vt_); }
+
+void EmulatedScreen::Resize(int rows, int columns) {
+  vterm_set_size(vt_, rows, columns);
+  shown_.assign(static_cast<std::size_t>(rows) * columns, 0);
+  scrolled_off_ = 0;  // lines the emulator itself pushed off to fit the new size
+}
+
+void EmulatedScreen::SetUtf8(bool utf8) { vterm_set_utf8(vt_, utf8 ? 1 : 0); }
 
 void EmulatedScreen::Feed(const std::string& bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
@@ -232,6 +247,13 @@ PtyResult RunInPty(const std::string& program, const PtyOptions& options) {
   int master = -1, slave = -1;
   winsize size{static_cast<unsigned short>(options.rows), static_cast<unsigned short>(options.columns), 0, 0};
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return result;
+  if (options.output_speed != 0) {
+    termios modes{};
+    tcgetattr(slave, &modes);
+    cfsetospeed(&modes, options.output_speed);
+    tcsetattr(slave, TCSANOW, &modes);
+  }
+  result.screen->SetUtf8(options.emulator_utf8);
   tcgetattr(slave, &result.modes_before);
   int pipe_ends[2] = {-1, -1};
   if (options.stdout_to_pipe || options.stdout_pipe_closed || options.no_controlling_terminal) {
@@ -250,17 +272,30 @@ PtyResult RunInPty(const std::string& program, const PtyOptions& options) {
     pipe_ends[0] = -1;
   }
   std::size_t next_input = 0;
-  bool signalled = false, stop_sent = false, continued = false;
+  bool signalled = false, stop_sent = false, continued = false, resized = false;
   long stopped_at_ms = -1;
   int status = 0;
   for (;;) {
     pollfd ready[2] = {{master, POLLIN, 0}, {pipe_ends[0], POLLIN, 0}};
     const timespec tick{0, 200 * 1000};  // a fine tick, so the end of a run is seen at once
     ppoll(ready, pipe_ends[0] >= 0 ? 2 : 1, &tick, nullptr);
-    ReadAvailable(master, result.terminal_bytes);
+    if (master >= 0) ReadAvailable(master, result.terminal_bytes);
     if (pipe_ends[0] >= 0) ReadAvailable(pipe_ends[0], result.standard_output);
     const long elapsed_ms = Since(start) / 1000;
-    while (next_input < options.input.size() && options.input[next_input].after_milliseconds <= elapsed_ms) {
+    if (!resized && options.resize_after_milliseconds >= 0 && elapsed_ms >= options.resize_after_milliseconds) {
+      result.bytes_before_resize = result.terminal_bytes.size();
+      const winsize new_size{static_cast<unsigned short>(options.resize_rows),
+                             static_cast<unsigned short>(options.resize_columns), 0, 0};
+      ioctl(master, TIOCSWINSZ, &new_size);
+      resized = true;
+    }
+    if (master >= 0 && options.hang_up_after_milliseconds >= 0 && elapsed_ms >= options.hang_up_after_milliseconds) {
+      close(slave);
+      close(master);
+      slave = master = -1;
+    }
+    while (master >= 0 && next_input < options.input.size() &&
+           options.input[next_input].after_milliseconds <= elapsed_ms) {
       const std::string& bytes = options.input[next_input++].bytes;
       if (write(master, bytes.data(), bytes.size()) < 0) break;
     }
@@ -283,7 +318,7 @@ PtyResult RunInPty(const std::string& program, const PtyOptions& options) {
       result.user_microseconds = usage.ru_utime.tv_sec * 1000000L + usage.ru_utime.tv_usec;
     }
     if (changed == child && WIFSTOPPED(status)) {
-      ReadAvailable(master, result.terminal_bytes);
+      if (master >= 0) ReadAvailable(master, result.terminal_bytes);
       result.was_stopped = true;
       result.bytes_when_stopped = result.terminal_bytes;
       tcgetattr(slave, &result.modes_while_stopped);
@@ -301,18 +336,24 @@ PtyResult RunInPty(const std::string& program, const PtyOptions& options) {
     }
   }
   result.wall_microseconds = Since(start);
-  ReadAvailable(master, result.terminal_bytes);
+  if (master >= 0) ReadAvailable(master, result.terminal_bytes);
   if (pipe_ends[0] >= 0) {
     ReadAvailable(pipe_ends[0], result.standard_output);
     close(pipe_ends[0]);
   }
-  tcgetattr(slave, &result.modes_after);
-  close(slave);
-  close(master);
+  if (slave >= 0) tcgetattr(slave, &result.modes_after);
+  if (slave >= 0) close(slave);
+  if (master >= 0) close(master);
   result.exited = WIFEXITED(status);
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.terminated_by_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  result.screen->Feed(result.terminal_bytes);
+  if (resized) {
+    result.screen->Feed(result.terminal_bytes.substr(0, result.bytes_before_resize));
+    result.screen->Resize(options.resize_rows, options.resize_columns);
+    result.screen->Feed(result.terminal_bytes.substr(result.bytes_before_resize));
+  } else {
+    result.screen->Feed(result.terminal_bytes);
+  }
   return result;
 }
 

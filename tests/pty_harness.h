@@ -24,6 +24,11 @@ class EmulatedScreen {
   EmulatedScreen& operator=(const EmulatedScreen&) = delete;
 
   void Feed(const std::string& bytes);
+  // The terminal takes another size, as after SIGWINCH; lines scrolled off
+  // are counted anew from there.
+  void Resize(int rows, int columns);
+  // Reads bytes as a terminal outside UTF-8 mode does (one byte a character).
+  void SetUtf8(bool utf8);
 
   // Positions count from 1, as on the PC screen.
   std::string Glyph(int column, int row) const;
@@ -75,6 +80,15 @@ struct PtyOptions {
   int stop_after_milliseconds = -1;  // SIGTSTP then; SIGCONT `continue_after_milliseconds` after the stop
   int continue_after_milliseconds = 300;
   bool no_controlling_terminal = false;
+  // Standard input, output and error on the terminal, which is not the
+  // controlling terminal (su -c, setsid, runuser).
+  bool stdio_without_controlling_terminal = false;
+  speed_t output_speed = 0;  // the line's speed (B9600, ...); 0 leaves it
+  int resize_after_milliseconds = -1;  // the terminal takes resize_rows x resize_columns then
+  int resize_rows = 0, resize_columns = 0;
+  int hang_up_after_milliseconds = -1;  // the terminal's master side is closed then
+  bool ignore_sighup = false;           // started with the hang-up signal ignored, as under nohup
+  bool emulator_utf8 = true;
   int user_id = -1;  // run as this user (the test must be root)
   std::map<std::string, std::string> environment;
   int timeout_milliseconds = 20000;
@@ -86,6 +100,7 @@ struct PtyResult {
   int terminated_by_signal = 0;
   bool timed_out = false;
   std::string terminal_bytes;  // everything written to the terminal
+  std::size_t bytes_before_resize = 0;
   std::string standard_output; // with stdout_to_pipe
   termios modes_before{};
   termios modes_after{};

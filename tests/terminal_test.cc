@@ -546,7 +546,7 @@ TEST(Terminal, ColourComesFromTheTerminalsDescription) {
     bool monochrome;
   } cases[] = {
       {{{"NO_COLOR", "1"}}, true},         {{{"TERM", "vt100"}}, true}, {{{"TERM", "vt220"}}, true},
-      {{{"TERM", "xterm-mono"}}, true},    {{{"TERM", "dumb"}}, true},  {{{"TERM", "linux"}}, false},
+      {{{"TERM", "xterm-mono"}}, true},    {{{"TERM", "linux"}}, false},
       {{{"TERM", "no-such-terminal"}}, false},
   };
   for (const auto& c : cases) {

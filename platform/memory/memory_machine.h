@@ -30,6 +30,8 @@ class MemoryMachine : public Display, public Clock, public Speaker, public Stand
   void SetClock(TimeOfDay start) { start_ = start; }
   void SetDate(CalendarDate date) { date_ = date; }
   void SetMonochrome(bool monochrome) { monochrome_ = monochrome; }
+  // A display without cursor addressing, which takes lines of plain text.
+  void SetPlain(bool plain) { plain_ = plain; }
   // At most this many bytes a read, so a reader meets its block ends
   // anywhere (no limit unless set).
   void SetReadChunk(std::size_t bytes) { read_chunk_ = bytes; }
@@ -64,6 +66,7 @@ class MemoryMachine : public Display, public Clock, public Speaker, public Stand
   int Opens() const { return opens_; }
 
   int RestRow() const { return rest_row_; }
+  const std::vector<std::string>& TextLines() const { return text_lines_; }
 
   // Every part of a machine.
   operator Machine() { return {*this, *this, *this, *this, *this}; }
@@ -71,6 +74,8 @@ class MemoryMachine : public Display, public Clock, public Speaker, public Stand
   void Pause(int milliseconds) override;
   bool Monochrome() override { return monochrome_; }
   void RestCursorOnRow(int row) override { rest_row_ = row; }
+  bool Addressable() override { return !plain_; }
+  void WriteTextLine(std::string_view line) override { text_lines_.emplace_back(line); }
   bool KeyWaiting() override;
   char TakeKey() override;
   bool BreakFlag() override { return break_at_ >= 0 && now_ >= break_at_; }
@@ -125,6 +130,8 @@ class MemoryMachine : public Display, public Clock, public Speaker, public Stand
   int opens_ = 0;
   std::string failure_reason_;  // of the last open that failed
   int rest_row_ = 0;
+  bool plain_ = false;
+  std::vector<std::string> text_lines_;
 };
 
 }  // namespace greetpad

@@ -30,6 +30,7 @@ volatile std::sig_atomic_t end_length = 0;
 volatile std::sig_atomic_t armed = 0;
 volatile std::sig_atomic_t break_flag = 0;
 volatile std::sig_atomic_t repaint_requested = 0;
+volatile std::sig_atomic_t resized = 0;
 
 // A write cut off by the signal may have left the terminal inside an escape
 // sequence; CAN ends it, so the reset that follows is read as one.
@@ -40,13 +41,15 @@ void Restore(bool cancel_sequence) {
   const int tty = terminal_state.tty;
   if (terminal_state.console_tones) ioctl(tty, KIOCSOUND, 0);
   // A terminal that is gone takes nothing more to give back.
-  if (cancel_sequence) WriteAll(tty, std::string_view(&kCancel, 1));
+  if (cancel_sequence && terminal_state.sequences) WriteAll(tty, std::string_view(&kCancel, 1));
   WriteAll(tty, std::string_view(end_bytes, static_cast<std::size_t>(end_length)));
   // A failed restore (the terminal hung up) leaves nothing else to try.
-  if (terminal_state.modes_taken) tcsetattr(tty, TCSANOW, &terminal_state.saved);
+  if (terminal_state.modes_taken) tcsetattr(terminal_state.keys, TCSANOW, &terminal_state.saved);
 }
 
 void OnBreak(int) { break_flag = 1; }
+
+void OnResize(int) { resized = 1; }
 
 void OnEnd(int signal_number) {
   Restore(true);
@@ -66,7 +69,7 @@ void OnStop(int) {
 
 void OnContinue(int) {
   const int saved_errno = errno;
-  if (armed && terminal_state.modes_taken) tcsetattr(terminal_state.tty, TCSANOW, &terminal_state.taken);
+  if (armed && terminal_state.modes_taken) tcsetattr(terminal_state.keys, TCSANOW, &terminal_state.taken);
   if (armed) repaint_requested = 1;
   errno = saved_errno;
 }
@@ -97,11 +100,19 @@ void CopyEnd(std::string_view end) {
   end_length = static_cast<std::sig_atomic_t>(length);
 }
 
+bool Ignored(int signal_number) {
+  struct sigaction current {};
+  return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 void CatchSignals() {
   Catch(SIGINT, OnBreak);
-  for (int signal_number : kEndingSignals) Catch(signal_number, OnEnd);
+  for (int signal_number : kEndingSignals) {
+    if (signal_number != SIGHUP || !Ignored(SIGHUP)) Catch(signal_number, OnEnd);
+  }
+  Catch(SIGWINCH, OnResize);
   Catch(SIGTSTP, OnStop);
   Catch(SIGCONT, OnContinue);
 }
@@ -137,6 +148,12 @@ void SetBreakFlag() { break_flag = 1; }
 bool TakeRepaintRequest() {
   if (!repaint_requested) return false;
   repaint_requested = 0;
+  return true;
+}
+
+bool TakeResize() {
+  if (!resized) return false;
+  resized = 0;
   return true;
 }
 

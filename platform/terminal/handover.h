@@ -14,15 +14,18 @@ namespace greetpad::handover {
 // the cursor shown and placed where the run rests it) and `saved` restored.
 // `taken` are the run's modes, set again after a stop.
 struct Terminal {
-  int tty = -1;
+  int tty = -1;   // the screen: `end` goes here
+  int keys = -1;  // the keyboard, whose modes are taken and given back
   termios saved{};
   termios taken{};
   bool modes_taken = false;
   bool console_tones = false;
+  bool sequences = true;  // false for plain text, where no escape is sent at all
 };
 
 // Installs the handlers: the break key's flag, the ending signals, stop and
-// continue. Call once, before Arm.
+// continue, a change of the terminal's size. A hang-up that the program was
+// started with ignored (nohup) stays ignored. Call once, before Arm.
 void CatchSignals();
 
 // Blocks the signals that the handlers catch, or unblocks them.
@@ -39,5 +42,7 @@ bool BreakFlag();
 void SetBreakFlag();
 // True once after a stop and continue: the terminal's screen is unknown.
 bool TakeRepaintRequest();
+// True once after the terminal's size changed.
+bool TakeResize();
 
 }  // namespace greetpad::handover

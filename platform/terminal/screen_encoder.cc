@@ -16,6 +16,8 @@
 //   CSI ? 25 l / h       hide / show the cursor
 // Each cell's glyph is sent as the UTF-8 form of its code page 437 glyph, so
 // no byte of program text can reach the terminal as a control character.
+// Outside UTF-8 it is sent as printable ASCII, or as a character of the
+// terminal's line-drawing set between its own "smacs" and "rmacs".
 #include "platform/terminal/screen_encoder.h"
 
 #include <algorithm>
@@ -215,7 +217,7 @@ void ScreenEncoder::Put(int column, int row, Cell cell, std::string& out) {
   } else {
     SetRendition(cell.attribute, out);
   }
-  out += Cp437Glyph(cell.character);
+  PutGlyph(cell.character, out);
   shown_.Put(column, row, cell);
   // After the last column the terminal's cursor waits at the edge: unknown.
   at_column_ = column < traits_.columns ? column + 1 : 0;
@@ -265,7 +267,7 @@ std::string ScreenEncoder::Forward(int columns) {
 // one byte each and look the same in the pen; empty otherwise.
 std::string ScreenEncoder::Resend(int from, int to, int row) const {
   std::string cells;
-  if (to - from > kLongestResend || pen_ < 0) return cells;
+  if (to - from > kLongestResend || pen_ < 0 || line_drawing_ == 1) return cells;
   for (int c = from; c < to; ++c) {
     const Cell between = shown_.At(c, row);
     const Cell again{between.character, static_cast<Attribute>(pen_)};
@@ -274,6 +276,34 @@ std::string ScreenEncoder::Resend(int from, int to, int row) const {
     cells += static_cast<char>(between.character);
   }
   return cells;
+}
+
+void ScreenEncoder::PutGlyph(unsigned char byte, std::string& out) {
+  if (traits_.utf8) {
+    out += Cp437Glyph(byte);
+    return;
+  }
+  const bool can_draw = !traits_.enter_line_drawing.empty() && !traits_.leave_line_drawing.empty();
+  const char drawn = can_draw ? LineDrawingOf(byte, traits_.line_drawing_pairs) : '\0';
+  const int wanted = drawn != '\0' ? 1 : 0;
+  if (can_draw && line_drawing_ != wanted) {
+    out += wanted == 1 ? traits_.enter_line_drawing : traits_.leave_line_drawing;
+    line_drawing_ = wanted;
+  }
+  out += drawn != '\0' ? drawn : Cp437Ascii(byte);
+}
+
+char LineDrawingOf(unsigned char byte, std::string_view line_drawing_pairs) {
+  // The VT100 line-drawing character of each glyph from 0xB0 to 0xDB; the
+  // half blocks after them have none.
+  static constexpr char kVt100[] = "aaaxuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl0";
+  static_assert(sizeof kVt100 == 0xDB - 0xB0 + 2);
+  if (byte < 0xB0 || byte > 0xDB) return '\0';
+  const char vt100 = kVt100[byte - 0xB0];
+  for (std::size_t at = 0; at + 1 < line_drawing_pairs.size(); at += 2) {
+    if (line_drawing_pairs[at] == vt100) return line_drawing_pairs[at + 1];
+  }
+  return '\0';
 }
 
 void ScreenEncoder::SetRendition(Attribute attribute, std::string& out) {

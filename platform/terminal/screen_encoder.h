@@ -18,7 +18,17 @@ struct TerminalTraits {
   bool monochrome = false;              // renditions instead of colours
   bool erase_keeps_background = false;  // erasing takes the current background (terminfo "bce")
   bool newline_returns = false;         // the tty sends LF as CR LF (ONLCR), so LF alone will do
+  // Outside UTF-8 no byte above 0x7F is sent: frames take the terminal's
+  // line drawing where it has one (terminfo "acsc", entered and left by
+  // "smacs" and "rmacs"), every other glyph its nearest ASCII form.
+  bool utf8 = true;
+  std::string line_drawing_pairs = {}, enter_line_drawing = {}, leave_line_drawing = {};
 };
+
+// The byte the terminal's line-drawing set shows for a code page 437 frame,
+// shade or block glyph (double lines become single), or 0 where the set
+// has no such glyph.
+char LineDrawingOf(unsigned char byte, std::string_view line_drawing_pairs);
 
 class ScreenEncoder {
  public:
@@ -38,6 +48,14 @@ class ScreenEncoder {
     marks_hold_ = false;
     pen_ = -1;
     cursor_visible_ = -1;
+    line_drawing_ = -1;
+  }
+  // The terminal has another size now: later frames are clipped to it, and
+  // the next is sent whole.
+  void Resize(int rows, int columns) {
+    traits_.rows = rows;
+    traits_.columns = columns;
+    ForgetEverything();
   }
 
  private:
@@ -54,6 +72,7 @@ class ScreenEncoder {
   std::string Resend(int from, int to, int row) const;
   void SetRendition(Attribute attribute, std::string& out);
   void Put(int column, int row, Cell cell, std::string& out);
+  void PutGlyph(unsigned char byte, std::string& out);
 
   TerminalTraits traits_;
   CellScreen shown_;          // what the terminal shows now
@@ -61,6 +80,7 @@ class ScreenEncoder {
   int pen_ = -1;              // the attribute the terminal writes with, -1 when unknown
   int at_column_ = 0, at_row_ = 0;  // the terminal's cursor, 0 when unknown
   int cursor_visible_ = -1;
+  int line_drawing_ = -1;  // whether the terminal is in its line-drawing set, -1 when unknown
   std::array<bool, CellScreen::kWidth + 2> changed_{};  // of the row being sent, by column
   std::uint64_t lineage_ = 0, clears_ = 0;  // of the screen sent last
   bool marks_hold_ = false;                 // its marks of changes can be trusted this frame

@@ -9,8 +9,16 @@
 //   CAN                   first, when a signal ends or stops the program: it
 //                         ends an escape sequence that the signal cut off
 //   BEL                   one bell where the console has no tone generator
+//   rmacs                 at every end outside UTF-8, where the terminal has
+//                         a line-drawing set: its own sequence to leave it
 // Nothing else: no clearing, no alternate screen, no scrolling region. The
 // painted screen is the product and stays after the program ends.
+//
+// A terminal without cursor addressing (no "cup", or TERM not set) gets
+// plain lines of text and no escape byte at all. On a line slower than
+// 38400 baud, and for plain text, the frames of the animations are neither
+// sent nor waited for: a screen is sent when the run looks for a key (a
+// person waits on it) and at the end.
 #include "platform/terminal/terminal_machine.h"
 
 #include <fcntl.h>
@@ -20,10 +28,16 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <langinfo.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+
+#include "platform/cp437.h"
 
 #include "platform/host/write_all.h"
 #include "platform/terminal/handover.h"
@@ -50,6 +64,19 @@ bool NoColorSet() {
 // terminal's modes, or paint over the job in front: it keeps off the terminal.
 bool InForeground(int tty) { return tcgetpgrp(tty) == getpgrp(); }
 
+// The locale's character set, as the environment sets it.
+bool LocaleIsUtf8() {
+  const char* found = std::setlocale(LC_CTYPE, "");
+  const bool utf8 = found != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  std::setlocale(LC_CTYPE, "C");
+  return utf8;
+}
+
+bool SlowLine(const termios& modes) {
+  const speed_t speed = cfgetospeed(&modes);
+  return speed != B0 && speed < B38400;
+}
+
 // The message cut into lines of at most `width` characters, at blanks where
 // there are any.
 std::string WrapToWidth(std::string_view message, int width) {
@@ -71,53 +98,80 @@ std::string RowStart(int row) { return "\x1b[" + std::to_string(row) + "H"; }
 TerminalMachine::TerminalMachine() {
   handover::CatchSignals();
   prctl(PR_SET_TIMERSLACK, 1UL);  // pauses of 5 ms want to end on time
-  tty_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty_ >= 0 && !InForeground(tty_)) {
-    close(tty_);
-    tty_ = -1;
-  }
-  if (tty_ < 0) return;
+  OpenTerminal();
+  if (out_ < 0) return;
   const TerminalTraits traits = DescribeTraits();
   rows_ = traits.rows;
   columns_ = traits.columns;
   monochrome_ = traits.monochrome;
-  encoder_.emplace(traits);
+  if (!plain_) encoder_.emplace(traits);
   handover::BlockSignals(true);
   TakeTerminal();
   handover::BlockSignals(false);
 }
 
+// The controlling terminal; without one, standard output for the screen and
+// standard input for the keys, each where it is a terminal.
+void TerminalMachine::OpenTerminal() {
+  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty >= 0) {
+    if (!InForeground(tty)) {
+      close(tty);
+      return;
+    }
+    out_ = in_ = tty;
+    own_terminal_ = true;
+    return;
+  }
+  if (isatty(STDOUT_FILENO)) out_ = STDOUT_FILENO;
+  if (out_ >= 0 && isatty(STDIN_FILENO)) in_ = STDIN_FILENO;
+}
+
 // Called with the signals blocked: the handlers are armed with the modes as
 // found before the run's modes are set.
 void TerminalMachine::TakeTerminal() {
-  console_tones_ = ioctl(tty_, KIOCSOUND, 0) == 0;
-  if (tcgetattr(tty_, &saved_) != 0) {
-    handover::Arm({tty_, {}, {}, false, console_tones_}, EndBytes());
+  console_tones_ = !plain_ && ioctl(out_, KIOCSOUND, 0) == 0;
+  handover::Terminal terminal{out_, in_, {}, {}, false, console_tones_, !plain_};
+  if (in_ < 0 || tcgetattr(in_, &saved_) != 0) {
+    handover::Arm(terminal, EndBytes());
     return;
   }
   termios modes = saved_;
   quit_key_ = saved_.c_cc[VQUIT] != _POSIX_VDISABLE ? saved_.c_cc[VQUIT] : 0x1C;
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON);  // Ctrl-S is a key, and stops no output
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  handover::Arm({tty_, saved_, modes, true, console_tones_}, EndBytes());
+  terminal.saved = saved_;
+  terminal.taken = modes;
+  terminal.modes_taken = true;
+  handover::Arm(terminal, EndBytes());
   // Refused modes leave the terminal as it was; giving back then restores
   // what is already there.
-  (void)tcsetattr(tty_, TCSANOW, &modes);
+  (void)tcsetattr(in_, TCSANOW, &modes);
 }
 
-TerminalTraits TerminalMachine::DescribeTraits() const {
-  const TerminalDescription description = DescribeTerminal(tty_);
+TerminalTraits TerminalMachine::DescribeTraits() {
+  const TerminalDescription description = DescribeTerminal(out_);
   TerminalTraits traits;
+  plain_ = !description.cursor_addressing;
   // A known description without eight colours (vt100, xterm-mono, dumb: no
   // count at all) is monochrome; an unknown TERM keeps colour, as nearly
   // every terminal of today has it.
   traits.monochrome = NoColorSet() || (description.known && description.colours < 8);
   traits.erase_keeps_background = description.erase_keeps_background;
+  traits.utf8 = utf8_ = LocaleIsUtf8();
+  if (!utf8_) {
+    traits.line_drawing_pairs = description.line_drawing_pairs;
+    traits.enter_line_drawing = description.enter_line_drawing;
+    traits.leave_line_drawing = leave_line_drawing_ = description.leave_line_drawing;
+  }
   termios modes{};
-  traits.newline_returns = tcgetattr(tty_, &modes) == 0 && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR);
+  const bool modes_known = tcgetattr(out_, &modes) == 0;
+  traits.newline_returns = modes_known && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR);
+  slow_ = modes_known && SlowLine(modes);
   winsize size{};
-  if (ioctl(tty_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+  if (ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     traits.rows = size.ws_row;
     traits.columns = size.ws_col;
   }
@@ -125,71 +179,121 @@ TerminalTraits TerminalMachine::DescribeTraits() const {
 }
 
 std::string TerminalMachine::EndBytes() const {
-  std::string end = "\x1b[0m\x1b[?25h";
+  if (plain_) return "";
+  std::string end = leave_line_drawing_ + "\x1b[0m\x1b[?25h";
   if (!message_written_ && rest_row_ > 0) end += RowStart(rest_row_);
   return end;
 }
 
 void TerminalMachine::RestCursorOnRow(int row) {
+  wanted_rest_row_ = row;
   rest_row_ = std::clamp(row, 1, rows_);
-  if (tty_ >= 0) handover::SetEnd(EndBytes());
+  if (out_ >= 0) handover::SetEnd(EndBytes());
 }
 
 TerminalMachine::~TerminalMachine() {
-  if (tty_ < 0) return;
+  if (out_ < 0) return;
+  SendHeldFrame();
   handover::GiveBack();
-  close(tty_);
+  if (own_terminal_) close(out_);
 }
 
 // A terminal or an output that is gone (a hang-up, a closed pipe) takes
-// what is left of a frame nowhere.
-void TerminalMachine::SendAll(const std::string& bytes) {
-  if (tty_ < 0 || bytes.empty()) return;
-  WriteAll(tty_, bytes);
+// nothing more, and the run goes on without pauses to its end.
+void TerminalMachine::Send(const std::string& bytes) {
+  if (out_ < 0 || gone_ || bytes.empty()) return;
+  if (!WriteAll(out_, bytes)) gone_ = true;
 }
 
-// After a stop and continue the terminal shows whatever was done while the
-// program was stopped: the whole frame goes again.
+// On a slow line, or for plain text, a frame that no one waits on is held
+// back: the next one replaces it, and only the last is sent.
+bool TerminalMachine::FramesWaitedFor() const { return keys_asked_ || !slow_; }
+
 void TerminalMachine::Present(const CellScreen& screen, const CursorState& cursor) {
-  if (tty_ < 0) return;
+  if (out_ < 0 || plain_ || gone_) return;
+  FollowTerminal(false);
+  if (!FramesWaitedFor()) {
+    held_ = screen;
+    held_cursor_ = cursor;
+    return;
+  }
+  held_.reset();
+  SendFrame(screen, cursor);
+}
+
+void TerminalMachine::SendFrame(const CellScreen& screen, const CursorState& cursor) {
   frame_.clear();  // keeps its capacity from frame to frame
-  if (handover::TakeRepaintRequest()) encoder_->ForgetEverything();
   encoder_->Encode(screen, cursor, frame_);
   presented_ = true;
   last_cursor_ = cursor;
-  SendAll(frame_);
+  Send(frame_);
 }
 
-// A stop and continue during a pause: the screen as last presented, whole.
-void TerminalMachine::RepaintAfterStop() {
-  if (!presented_ || !handover::TakeRepaintRequest()) return;
+void TerminalMachine::SendHeldFrame() {
+  if (!held_) return;
+  SendFrame(*held_, held_cursor_);
+  held_.reset();
+}
+
+// After a stop and continue the terminal shows whatever was done while the
+// program was stopped, and after a change of size whatever the terminal
+// made of the old screen: the next frame goes whole, clipped to the
+// terminal as it is now, or (`now`, during a pause) the last one again.
+void TerminalMachine::FollowTerminal(bool now) {
+  if (!encoder_) return;
+  bool repaint = handover::TakeRepaintRequest();
+  winsize size{};
+  if (handover::TakeResize() && ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+    encoder_->Resize(rows_, columns_);
+    if (wanted_rest_row_ > 0) RestCursorOnRow(wanted_rest_row_);
+    repaint = true;
+  }
+  if (!repaint) return;
+  encoder_->ForgetEverything();
+  if (!now || !presented_ || held_) return;
   frame_.clear();
   encoder_->EncodeAgain(last_cursor_, frame_);
-  SendAll(frame_);
+  Send(frame_);
 }
 
-// Without a terminal nothing can be seen, so nothing is waited for.
+// Pauses are for frames that are seen: without a terminal, and for frames
+// held back, nothing is waited for.
 void TerminalMachine::Pause(int milliseconds) {
-  if (tty_ < 0) return;
+  if (out_ < 0 || gone_ || hung_up_ || ((plain_ || slow_) && !keys_asked_)) return;
   pause_deadline_ = PauseEnd(pause_deadline_, MonotonicNanoseconds(), milliseconds * 1000000LL);
   const timespec until{static_cast<time_t>(pause_deadline_ / 1000000000LL),
                        static_cast<long>(pause_deadline_ % 1000000000LL)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    RepaintAfterStop();
+    FollowTerminal(true);
   }
 }
 
+// A keyboard that is gone (a hang-up, an error, the end of its input) ends
+// a wait as a key would: no key will ever come. So does a screen with no
+// keyboard before it.
 bool TerminalMachine::KeyWaiting() {
+  keys_asked_ = true;
+  SendHeldFrame();
   if (pending_key_ >= 0) return true;
-  if (tty_ < 0) return false;
-  pollfd ready{tty_, POLLIN, 0};
-  if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) return false;
+  if (out_ < 0) return false;
+  if (in_ < 0 || hung_up_ || gone_) return true;
+  pollfd ready{in_, POLLIN, 0};
+  if (poll(&ready, 1, 0) <= 0) return false;
+  if ((ready.revents & POLLIN) == 0) {
+    hung_up_ = (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    return hung_up_;
+  }
   unsigned char key = 0;
   ssize_t count;
   do {
-    count = read(tty_, &key, 1);
+    count = read(in_, &key, 1);
   } while (count < 0 && errno == EINTR);
-  if (count != 1) return false;  // a hang-up: no key will come, the wait runs out
+  if (count != 1) {
+    hung_up_ = !(count < 0 && errno == EAGAIN);
+    return hung_up_;
+  }
   if (key == quit_key_) {
     handover::SetBreakFlag();
     return false;
@@ -199,7 +303,7 @@ bool TerminalMachine::KeyWaiting() {
 }
 
 char TerminalMachine::TakeKey() {
-  if (!KeyWaiting()) return '\0';
+  if (!KeyWaiting() || pending_key_ < 0) return '\0';
   const char key = static_cast<char>(pending_key_);
   pending_key_ = -1;
   return key;
@@ -212,21 +316,40 @@ bool TerminalMachine::BreakFlag() {
 
 void TerminalMachine::EmptyKeyboard() {
   pending_key_ = -1;
-  if (tty_ >= 0) tcflush(tty_, TCIFLUSH);
+  if (in_ >= 0) tcflush(in_, TCIFLUSH);
 }
 
 void TerminalMachine::Sound(int hertz) {
-  if (tty_ < 0) return;
+  if (out_ < 0 || plain_) return;
   if (console_tones_) {
     // A console that refuses the tone stays silent; nothing else to do.
-    (void)ioctl(tty_, KIOCSOUND, hertz > 0 ? kTimerHertz / hertz : 0);
-  } else if (hertz > 0 && !sounding_) {
-    SendAll("\a");
+    (void)ioctl(out_, KIOCSOUND, hertz > 0 ? kTimerHertz / hertz : 0);
+  } else if (hertz > 0 && !sounding_ && FramesWaitedFor()) {
+    Send("\a");
   }
   sounding_ = hertz > 0;
 }
 
+// Each glyph as the terminal can show it: UTF-8, or its nearest ASCII.
+void TerminalMachine::WriteTextLine(std::string_view line) {
+  if (out_ < 0) return;
+  std::string text;
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (utf8_) {
+      text += Cp437Glyph(byte);
+    } else {
+      text += Cp437Ascii(byte);
+    }
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  termios modes{};
+  const bool newline_returns = tcgetattr(out_, &modes) == 0 && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR);
+  Send(text + (newline_returns ? "\n" : "\r\n"));
+}
+
 void TerminalMachine::WriteStandardOutput(std::string_view line) {
+  SendHeldFrame();
   std::string text(line);
   text += '\n';
   WriteAll(STDOUT_FILENO, text);
@@ -234,14 +357,15 @@ void TerminalMachine::WriteStandardOutput(std::string_view line) {
 }
 
 // On the terminal the message stands on the rest row in lines no wider
-// than the terminal, and the next output follows it; elsewhere (a log) it is
-// one line.
+// than the terminal, and the next output follows it; elsewhere (a log, or
+// plain text) it is one line.
 void TerminalMachine::WriteMessage(std::string_view message) {
-  if (tty_ < 0 || !isatty(STDOUT_FILENO)) {
+  SendHeldFrame();
+  if (out_ < 0 || plain_ || !isatty(STDOUT_FILENO)) {
     WriteStandardOutput(message);
     return;
   }
-  SendAll(rest_row_ > 0 ? "\x1b[0m" + RowStart(rest_row_) : "\x1b[0m\r\n");
+  Send(leave_line_drawing_ + (rest_row_ > 0 ? "\x1b[0m" + RowStart(rest_row_) : "\x1b[0m\r\n"));
   const std::string lines = WrapToWidth(message, columns_);
   WriteAll(STDOUT_FILENO, lines);
   encoder_->ForgetEverything();

@@ -1,7 +1,8 @@
 // platform/terminal/: the terminal backend (this machine, its screen encoder and terminfo).
 //
-// The real display, speaker and standard output: the controlling terminal
-// and the process's standard output.
+// The real display, speaker and standard output: the controlling terminal,
+// or standard output where there is none, and the process's standard
+// output.
 #pragma once
 
 #include <termios.h>
@@ -16,9 +17,10 @@ namespace greetpad {
 
 class TerminalMachine : public Display, public Speaker, public StandardOutput {
  public:
-  // Takes the terminal: keys without echo or line buffering, the break key
-  // caught into a flag. The destructor gives it back exactly as found, the
-  // cursor on the row the run rests it on; every ending signal does the same.
+  // Takes the terminal: keys without echo, line buffering or flow control,
+  // the break key caught into a flag. The destructor gives it back exactly
+  // as found, the cursor on the row the run rests it on; every ending
+  // signal does the same.
   TerminalMachine();
   ~TerminalMachine() override;
   TerminalMachine(const TerminalMachine&) = delete;
@@ -28,6 +30,8 @@ class TerminalMachine : public Display, public Speaker, public StandardOutput {
   void Pause(int milliseconds) override;
   bool Monochrome() override { return monochrome_; }
   void RestCursorOnRow(int row) override;
+  bool Addressable() override { return !plain_; }
+  void WriteTextLine(std::string_view line) override;
   bool KeyWaiting() override;
   char TakeKey() override;
   bool BreakFlag() override;
@@ -37,29 +41,45 @@ class TerminalMachine : public Display, public Speaker, public StandardOutput {
   void WriteMessage(std::string_view message) override;
 
  private:
+  void OpenTerminal();
   void TakeTerminal();
-  TerminalTraits DescribeTraits() const;
+  TerminalTraits DescribeTraits();
   std::string EndBytes() const;
-  void RepaintAfterStop();
-  void SendAll(const std::string& bytes);
+  void Send(const std::string& bytes);
+  void SendFrame(const CellScreen& screen, const CursorState& cursor);
+  void SendHeldFrame();
+  void FollowTerminal(bool now);
+  bool FramesWaitedFor() const;
 
-  int tty_ = -1;           // the screen and the keyboard; -1 when there is none
-  termios saved_{};        // the modes as found
+  int out_ = -1;           // the screen; -1 when there is none
+  int in_ = -1;            // the keyboard; -1 when there is none
+  bool own_terminal_ = false;  // out_ and in_ are the controlling terminal, opened here
+  termios saved_{};        // the keyboard's modes as found
   unsigned char quit_key_ = 0x1C;
   bool monochrome_ = false;
-  bool console_tones_ = false;  // a Linux virtual console's tone generator
+  bool plain_ = false;     // no cursor addressing: plain lines of text, no escape at all
+  bool slow_ = false;      // a slow line: only the screens a person waits on are sent
+  bool utf8_ = true;
+  std::string leave_line_drawing_;
+  bool console_tones_ = false;
   bool sounding_ = false;
+  bool gone_ = false;      // a write failed: the terminal takes nothing more
+  bool hung_up_ = false;   // the keyboard is gone: no key will come
+  bool keys_asked_ = false;  // the run has looked for a key: a person waits on the screen
   int pending_key_ = -1;
   long long pause_deadline_ = 0;  // monotonic nanoseconds when the last pause ended
   int rows_ = CellScreen::kHeight;
-  int rest_row_ = 0;              // where the cursor rests at the end; 0: where it stands
-  bool message_written_ = false;  // a message stands on the rest row, the cursor after it
   int columns_ = CellScreen::kWidth;
+  int wanted_rest_row_ = 0;       // as the run asked; 0: where the cursor stands
+  int rest_row_ = 0;              // the same, on a terminal of rows_ rows
+  bool message_written_ = false;  // a message stands on the rest row, the cursor after it
 
-  std::optional<ScreenEncoder> encoder_;  // none without a terminal
+  std::optional<ScreenEncoder> encoder_;  // none without a terminal, or for plain text
   bool presented_ = false;
-  CursorState last_cursor_;  // of the screen last presented, for a repaint after a stop
-  std::string frame_;        // the bytes of one frame
+  CursorState last_cursor_;                // of the screen last sent, for a repaint
+  std::optional<CellScreen> held_;         // on a slow line: the screen not sent yet
+  CursorState held_cursor_;
+  std::string frame_;                      // the bytes of one frame
 };
 
 }  // namespace greetpad
