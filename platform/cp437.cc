@@ -273,10 +273,10 @@ std::string_view Cp437Glyph(unsigned char byte) { return kGlyphs[byte]; }
 
 char Cp437Ascii(unsigned char byte) {
   static constexpr char kAscii[] =
-      " ***************><|!PS-|^v><L-^v !\"#$%&'()*+,-./0123456789:;<=>"
-      "?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}"
-      "~^CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--//!<>###|++++++|+++"
-      "++++++-+++++++=++++++++++++++#####asGpSsutFOOd8fen=+><||/~o..vn2# ";
+      " ***************><|!PS-|^v><L-^v !\"#$%&'()*+,-./0123456789:;<=>?"
+      "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~^"
+      "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--//!<>###|++++++|+++++"
+      "++++-++++++++=+++++++++++++#####asGpSsutFOOd8fen=+><||/~o..vn2# ";
   static_assert(sizeof kAscii == 257);
   return kAscii[byte];
 }

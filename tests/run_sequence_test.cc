@@ -60,5 +60,36 @@ TEST(RunSequence, AMissingFileStopsWithErrorTwoAndNoWindow) {
   }
 }
 
+// A display without cursor addressing gets the text of the day as lines: the
+// title, the items, the author right-aligned; the question's wait before
+// its answer.
+TEST(RunSequence, APlainDisplayGetsTheTextAsLines) {
+  MemoryMachine quote;
+  quote.SetPlain(true);
+  quote.AddFile("QUOTES.TXT", "Well done is better than well said.\r\n- Benjamin Franklin\r\n*\r\n");
+  EXPECT_EQ(RunSequence(kQuoteProfile, quote), 0);
+  const std::vector<std::string> lines = {"Quote of the day...", "  Well done is better than well said.",
+                                          "                  - Benjamin Franklin"};
+  EXPECT_EQ(quote.TextLines(), lines);
+  EXPECT_TRUE(quote.OutputLines().empty());
+
+  MemoryMachine trivia;
+  trivia.SetPlain(true);
+  trivia.AddFile("TRIVIA.TXT", "Which planet is largest?\r\n- Jupiter\r\n*\r\n");
+  trivia.AddKey('x', 3000);
+  EXPECT_EQ(RunSequence(kTriviaProfile, trivia), 0);
+  ASSERT_EQ(trivia.TextLines().size(), 4u);
+  EXPECT_EQ(trivia.TextLines()[2], " Press any key for the answer...");
+  EXPECT_EQ(trivia.TextLines()[3], std::string(2 + 30 - 9, ' ') + "- Jupiter");  // right-aligned in 30
+  EXPECT_EQ(trivia.KeysRead(), 1);
+  EXPECT_GE(trivia.PausedMilliseconds(), 3000);
+
+  MemoryMachine missing;
+  missing.SetPlain(true);
+  EXPECT_EQ(RunSequence(kQuoteProfile, missing), 2);
+  EXPECT_TRUE(missing.TextLines().empty());
+  EXPECT_EQ(missing.OutputLines(), std::vector<std::string>{"Runtime error 002 at 0000:0000."});
+}
+
 }  // namespace
 }  // namespace greetpad

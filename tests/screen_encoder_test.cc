@@ -125,6 +125,57 @@ TEST(ScreenEncoder, AnEmulatorShowsExactlyTheScreenFrameAfterFrame) {
   }
 }
 
+// Outside UTF-8: every cell as the terminal's line drawing shows it where
+// the terminal has the glyph, else its nearest ASCII form; no byte above
+// 0x7F, frame after frame.
+TEST(ScreenEncoder, OutsideUtf8EveryGlyphIsAsciiOrTheTerminalsLineDrawing) {
+  const std::map<char, std::string> kDecGraphics = {
+      {'q', "\u2500"}, {'x', "\u2502"}, {'l', "\u250c"}, {'k', "\u2510"}, {'m', "\u2514"}, {'j', "\u2518"},
+      {'t', "\u251c"}, {'u', "\u2524"}, {'v', "\u2534"}, {'w', "\u252c"}, {'n', "\u253c"}, {'a', "\u2592"},
+      {'0', "\u2588"}};
+  const std::string xterm_pairs = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+  RandomState random{437};
+  for (const bool has_line_drawing : {true, false}) {
+    SCOPED_TRACE(has_line_drawing ? "with line drawing" : "ASCII only");
+    TerminalTraits traits;
+    traits.utf8 = false;
+    if (has_line_drawing) {
+      traits.line_drawing_pairs = xterm_pairs;
+      traits.enter_line_drawing = "\x1b(0";
+      traits.leave_line_drawing = "\x1b(B";
+    }
+    testing::EmulatedScreen shown(traits.rows, traits.columns);
+    shown.SetUtf8(false);
+    ScreenEncoder encoder(traits);
+    CellScreen screen;
+    for (int frame = 0; frame < 30; ++frame) {
+      Mutate(screen, random);
+      std::string bytes;
+      encoder.Encode(screen, {1, 1, false}, bytes);
+      for (unsigned char c : bytes) ASSERT_LE(c, 0x7F);
+      shown.Feed(bytes);
+      for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+          const unsigned char byte = screen.At(column, row).character;
+          const char drawn = has_line_drawing ? LineDrawingOf(byte, xterm_pairs) : '\0';
+          const std::string expected = drawn != '\0' ? kDecGraphics.at(drawn)
+                                       : byte == 0   ? " "
+                                                     : std::string(1, Cp437Ascii(byte));
+          ASSERT_EQ(shown.Glyph(column, row), expected) << "byte " << int(byte) << " at " << column << "," << row;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(LineDrawingOf(0xC9, xterm_pairs), 'l');  // a double corner becomes a single one
+  EXPECT_EQ(LineDrawingOf(0xCD, xterm_pairs), 'q');
+  EXPECT_EQ(LineDrawingOf(0xDC, xterm_pairs), '\0');  // a half block has no line-drawing glyph
+  EXPECT_EQ(LineDrawingOf(0xC9, "qqxx"), '\0');
+  EXPECT_EQ(Cp437Ascii(0x82), 'e');
+  EXPECT_EQ(Cp437Ascii(0xE1), 's');
+  EXPECT_EQ(Cp437Ascii(0xC9), '+');
+  EXPECT_EQ(Cp437Ascii(0xCD), '=');
+}
+
 TEST(ScreenEncoder, AnUnchangedScreenCostsNothing) {
   ScreenEncoder encoder(TerminalTraits{});
   CellScreen screen;

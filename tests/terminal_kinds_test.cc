@@ -149,17 +149,22 @@ TEST(TerminalKinds, AResizedTerminalGetsTheScreenAnewForItsSize) {
 }
 
 // A hang-up ends the answer wait at once, even where the hang-up signal is
-// ignored and so does not end the program.
+// ignored and so does not end the program: during the wait (the keyboard
+// is gone), or during the window's animation (the writes fail).
 TEST(TerminalKinds, AHangUpEndsTheWait) {
-  PtyOptions options;
-  options.directory = Directory();
-  options.ignore_sighup = true;
-  options.hang_up_after_milliseconds = 800;
-  options.timeout_milliseconds = 8000;
-  const PtyResult run = RunInPty(ProgramPath("greetpad-trivia"), options);
-  EXPECT_FALSE(run.timed_out);
-  EXPECT_TRUE(run.exited);
-  EXPECT_LT(run.wall_microseconds, 3000000);
+  for (const int hang_up_at : {800, 60}) {
+    SCOPED_TRACE(hang_up_at);
+    PtyOptions options;
+    options.directory = Directory();
+    options.ignore_sighup = true;
+    options.hang_up_after_milliseconds = hang_up_at;
+    options.timeout_milliseconds = 8000;
+    const PtyResult run = RunInPty(ProgramPath("greetpad-trivia"), options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_LT(run.wall_microseconds, 3000000);
+  }
 }
 
 TEST(TerminalKinds, CtrlSIsAKeyAndStopsNoOutput) {

@@ -324,7 +324,7 @@ void TerminalMachine::Sound(int hertz) {
   if (console_tones_) {
     // A console that refuses the tone stays silent; nothing else to do.
     (void)ioctl(out_, KIOCSOUND, hertz > 0 ? kTimerHertz / hertz : 0);
-  } else if (hertz > 0 && !sounding_ && FramesWaitedFor()) {
+  } else if (hertz > 0 && !sounding_) {
     Send("\a");
   }
   sounding_ = hertz > 0;
