@@ -101,7 +101,11 @@ long Since(std::chrono::steady_clock::time_point start) {
   setrlimit(RLIMIT_CORE, &no_core);  // the fatal signals of the tests leave no core files
   if (chdir(options.directory.c_str()) != 0) _exit(126);
   if (options.user_id >= 0 && (setgid(options.user_id) != 0 || setuid(options.user_id) != 0)) _exit(125);
+  // A UTF-8 terminal in a UTF-8 locale unless the test says otherwise.
   setenv("TERM", "xterm-256color", 1);
+  setenv("LANG", "C.UTF-8", 1);
+  unsetenv("LC_ALL");
+  unsetenv("LC_CTYPE");
   unsetenv("NO_COLOR");
   for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
   std::vector<char*> argv{const_cast<char*>(program.c_str())};

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "core/profile.h"
 #include "platform/memory/memory_machine.h"
@@ -133,19 +134,25 @@ TEST(TerminalKinds, ASlowLineGetsTheFinalScreenOnly) {
 }
 
 TEST(TerminalKinds, AResizedTerminalGetsTheScreenAnewForItsSize) {
-  PtyOptions options;
-  options.directory = Directory();
-  options.resize_after_milliseconds = 150;
-  options.resize_rows = 10;
-  options.resize_columns = 40;
-  const PtyResult run = RunInPty(ProgramPath("greetpad-quote"), options);
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.screen->LinesScrolledOff(), 0);
-  EXPECT_EQ(run.screen->CursorRow(), 10);
-  EXPECT_EQ(run.screen->CursorColumn(), 1);
-  EXPECT_EQ(run.screen->Glyph(1, 1), "\u2554");
-  EXPECT_TRUE(ShowsRow(*run.screen, 4, "ACME LUMBER"));
-  EXPECT_NE(run.terminal_bytes.find("\x1b[10H", run.bytes_before_resize), std::string::npos);
+  for (const auto& [rows, columns] : {std::pair{10, 40}, std::pair{1, 1}}) {
+    SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns));
+    PtyOptions options;
+    options.directory = Directory();
+    options.resize_after_milliseconds = 150;
+    options.resize_rows = rows;
+    options.resize_columns = columns;
+    const PtyResult run = RunInPty(ProgramPath("greetpad-quote"), options);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.screen->LinesScrolledOff(), 0);
+    EXPECT_EQ(run.screen->CursorRow(), rows);
+    EXPECT_EQ(run.screen->CursorColumn(), 1);
+    EXPECT_EQ(run.screen->Glyph(1, 1), "\u2554");
+    if (columns >= 40) {
+      EXPECT_TRUE(ShowsRow(*run.screen, 4, "ACME LUMBER"));
+    }
+    EXPECT_NE(run.terminal_bytes.find("\x1b[" + std::to_string(rows) + "H", run.bytes_before_resize),
+              std::string::npos);
+  }
 }
 
 // A hang-up ends the answer wait at once, even where the hang-up signal is

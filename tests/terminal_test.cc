@@ -596,7 +596,7 @@ std::unique_ptr<EmulatedScreen> ScreenInTmux(const std::string& program, const s
   TmuxServer server;
   const std::string& tmux = server.Command();
   const std::string run = "'" + program + "'; " + tmux + "wait-for -S ended; sleep 60";
-  const std::string start = tmux + "-f /dev/null new-session -d -x 80 -y 25 -e NO_COLOR= -c '" + directory + "' \"" +
+  const std::string start = tmux + "-f /dev/null new-session -d -x 80 -y 25 -e NO_COLOR= -e LANG=C.UTF-8 -c '" + directory + "' \"" +
                             run + "\" 2>&1";
   // On a loaded machine the server's first start can fail; it is tried again.
   bool started = false;
