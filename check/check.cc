@@ -44,19 +44,23 @@ FileReport::Tally& TallyOf(FileReport& report, std::string_view kind) {
 // alike at once are counted only.
 template <typename Message>
 void AddMade(FileReport& report, std::size_t line, Severity severity, std::string_view kind, const Message& message,
-             std::size_t records = 1) {
+             std::size_t records = 1, std::size_t column = 1) {
   FileReport::Tally& tally = TallyOf(report, kind);
   tally.severity = severity;
   tally.count += records;
   tally.last_line = std::max(tally.last_line, line);
   if (records > 1 || tally.kept == FileReport::kKeptOfAKind) return;
   if (tally.kept++ == 0) tally.first_line = line;
-  report.findings.push_back({line, severity, message()});
+  report.findings.push_back({line, severity, message(), column});
 }
 
 void Add(FileReport& report, std::size_t line, Severity severity, std::string_view kind, std::string message,
-         std::size_t records = 1) {
-  AddMade(report, line, severity, kind, [&] { return std::move(message); }, records);
+         std::size_t records = 1, std::size_t column = 1) {
+  AddMade(report, line, severity, kind, [&] { return std::move(message); }, records, column);
+}
+
+bool InLineOrder(const Finding& a, const Finding& b) {
+  return a.line != b.line ? a.line < b.line : a.column < b.column;
 }
 
 std::string FixAdvice(const FileReport& report) {
@@ -70,12 +74,12 @@ void ReportEncoding(const ByteFacts& facts, FileReport& report) {
         "UTF-8: it is read as code page 437");
   }
   if (!facts.utf8.is_utf8) return;
-  const std::string where = facts.utf8.byte_order_mark
-                                ? "it begins with a byte-order mark"
-                                : "its first UTF-8 character stands at column " + std::to_string(facts.utf8.column);
+  const std::string where =
+      facts.utf8.byte_order_mark ? "it begins with a byte-order mark" : "the first UTF-8 character is here";
   Add(report, facts.utf8.line, Severity::kError, "utf-8",
       "written in UTF-8; the programs show code page 437 (" + where + "): " + FixAdvice(report) +
-          " in code page 437");
+          " in code page 437",
+      1, facts.utf8.byte_order_mark ? 1 : facts.utf8.column);
 }
 
 void ReportBytes(const ByteFacts& facts, FileReport& report) {
@@ -405,7 +409,7 @@ std::vector<Finding> WithWhatIsMore(const FileReport& report) {
                             std::to_string(tally.first_line) + " (the first " + std::to_string(tally.kept) +
                             " of that kind are above); the last is on this line"});
   }
-  std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  std::stable_sort(findings.begin(), findings.end(), InLineOrder);
   return findings;
 }
 
@@ -419,8 +423,9 @@ const char* SeverityName(Severity severity) {
 
 }  // namespace
 
-void FileReport::AddFinding(std::size_t line, Severity severity, std::string_view kind, std::string message) {
-  Add(*this, line, severity, kind, std::move(message));
+void FileReport::AddFinding(std::size_t line, Severity severity, std::string_view kind, std::string message,
+                            std::size_t column) {
+  Add(*this, line, severity, kind, std::move(message), 1, column);
 }
 
 std::size_t FileReport::Count(Severity severity) const {
@@ -491,7 +496,7 @@ FileReport CheckFile(Files& files, std::string_view name, const VariantProfile& 
   ReportBytes(facts, report);  // the file's bytes first, then its lines
   report.findings.insert(report.findings.end(), content.begin(), content.end());
   std::stable_sort(report.findings.begin(), report.findings.end(),
-                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+                   InLineOrder);
   return report;
 }
 
@@ -528,7 +533,7 @@ std::string FormatReport(const FileReport& report) {
   std::string text;
   for (const Finding& finding : WithWhatIsMore(report)) {
     text += file + ":";
-    if (finding.line > 0) text += std::to_string(finding.line) + ":";
+    if (finding.line > 0) text += std::to_string(finding.line) + ":" + std::to_string(finding.column) + ":";
     text += std::string(" ") + SeverityName(finding.severity) + ": " + finding.message + "\n";
   }
   text += file + ": " + Plural(report.Count(Severity::kError), "error", "errors") + ", " +

@@ -22,6 +22,7 @@ struct Finding {
   std::size_t line;  // from 1; 0 for the file as a whole
   Severity severity;
   std::string message;
+  std::size_t column = 1;  // from 1, in characters
 };
 
 struct FileReport {
@@ -42,7 +43,8 @@ struct FileReport {
 
   std::size_t Count(Severity severity) const;
   // Adds a finding of a kind; past the first kKeptOfAKind it is only counted.
-  void AddFinding(std::size_t line, Severity severity, std::string_view kind, std::string message);
+  void AddFinding(std::size_t line, Severity severity, std::string_view kind, std::string message,
+                  std::size_t column = 1);
   // The findings that fail a check: errors, and with `strict` warnings too.
   std::size_t Errors(bool strict) const;
 };
@@ -66,7 +68,9 @@ bool IsSiteConf(std::string_view path);
 // (an unknown key is a warning, naming the nearest known key).
 FileReport CheckSiteConf(Files& files, std::string_view name);
 
-// One line per finding, "FILE:LINE: severity: message", then a summary line;
+// One line per finding, "FILE:LINE:COLUMN: severity: message" (or "FILE:
+// severity: message" for the file as a whole), in line order, then a
+// summary line;
 // every data byte in it shown as QuotedForTerminal shows it.
 std::string FormatReport(const FileReport& report);
 

@@ -38,7 +38,8 @@ std::vector<std::string> Brief(const FileReport& report) {
   std::vector<std::string> brief;
   for (const Finding& finding : report.findings) {
     const char* severity = finding.severity == Severity::kError ? "error" : finding.severity == Severity::kWarning ? "warning" : "note";
-    brief.push_back(std::to_string(finding.line) + " " + severity + " " + finding.message);
+    const std::string column = finding.column != 1 ? ":" + std::to_string(finding.column) : "";
+    brief.push_back(std::to_string(finding.line) + column + " " + severity + " " + finding.message);
   }
   return brief;
 }
@@ -59,7 +60,7 @@ TEST(Check, EachFaultIsReportedWhereItStands) {
         "0 error no record can ever be shown", "1 error the last record has no terminator"}},
       {"written in UTF-8", &kQuoteProfile, Lines({"Caf\xC3\xA9 au lait, always.", "- Ren\xC3\xA9", "*"}),
        {"0 note the file holds fewer records",
-        "1 error written in UTF-8; the programs show code page 437 (its first UTF-8 character stands at column 4): "
+        "1:4 error written in UTF-8; the programs show code page 437 (the first UTF-8 character is here): "
         "greetpad-check --fix FILE rewrites it in code page 437"}},
       {"a byte-order mark", &kQuoteProfile, "\xEF\xBB\xBF" + Lines({"Quote", "- A", "*"}),
        {"0 note the file holds fewer records",
@@ -257,7 +258,7 @@ TEST(Check, TheReportKeepsAHundredOfAKindAndCountsTheRest) {
   EXPECT_EQ(report.Count(Severity::kError), 251u);  // and "no line carries a month and day"
   const std::string text = FormatReport(report);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 100 + 1 + 1);
-  EXPECT_NE(text.find("FILE:250: error: 150 more like the one on line 1 (the first 100 of that kind are above); "
+  EXPECT_NE(text.find("FILE:250:1: error: 150 more like the one on line 1 (the first 100 of that kind are above); "
                       "the last is on this line\n"),
             std::string::npos)
       << text.substr(text.size() - 400);
@@ -356,15 +357,15 @@ TEST(CheckCommand, WithNoFileChecksTheSetupTheDefaultsFileNames) {
     std::vector<std::string> said;
   } cases[] = {
       {"quote, its file past the count (warnings only)", "GREETPAD=quote\nGREETPAD_DATA=" + data + "\n", 0,
-       {"greetpad.conf:3: warning: unknown key \"COMPANY\"; the nearest known one is COMPANY_NAME",
+       {"greetpad.conf:3:1: warning: unknown key \"COMPANY\"; the nearest known one is COMPANY_NAME",
         "QUOTES.TXT: warning: records 7 to 8 are never shown: a draw reaches the first 6; set QUOTE_COUNT = 8",
         "setup: 3 files checked, 0 errors, 2 warnings (GREETPAD=quote, data in " + data + ")"}},
       {"trivia without its file", "GREETPAD='trivia'\nGREETPAD_DATA=\"" + data + "\"\n", 2,
        {"TRIVIA.TXT: error: no such file [run-time error 2]", "setup: 4 files checked, 1 error"}},
       {"an unknown choice", "# comment\nGREETPAD=quotes\nGREETPAD_DATA=" + data + "\n", 1,
-       {"defaults:2: error: GREETPAD=quotes names no program, so no login runs one; the choices are none, weekday,"}},
+       {"defaults:2:1: error: GREETPAD=quotes names no program, so no login runs one; the choices are none, weekday,"}},
       {"no data directory", "GREETPAD=none\nGREETPAD_DATA=" + data + "/none\n", 1,
-       {"defaults:2: error: GREETPAD_DATA=" + data + "/none is not a directory", "setup: 1 file checked, 1 error"}},
+       {"defaults:2:1: error: GREETPAD_DATA=" + data + "/none is not a directory", "setup: 1 file checked, 1 error"}},
   };
   for (const auto& c : cases) {
     scratch.Write("defaults", c.defaults);
@@ -409,7 +410,7 @@ TEST(CheckCommand, ExitStatusesAndOptions) {
   EXPECT_EQ(RunChecker("--frobnicate " + examples + "/QUOTES.TXT", output), 2);
   EXPECT_EQ(RunChecker(examples + "/*.TXT", output), 0);
   EXPECT_EQ(RunChecker(faulty + "/QUOTES.TXT", output), 1);
-  EXPECT_NE(output.find("QUOTES.TXT:7: error: record 2 (lines 7-14) has 7 lines"), std::string::npos) << output;
+  EXPECT_NE(output.find("QUOTES.TXT:7:1: error: record 2 (lines 7-14) has 7 lines"), std::string::npos) << output;
   EXPECT_EQ(RunChecker(faulty + "/EVENTS.TXT", output), 1);  // dates that can never be shown
   EXPECT_EQ(RunChecker("--program quote " + faulty + "/EVENTS.TXT", output), 1);
   EXPECT_EQ(RunChecker(faulty + "/missing/QUOTES.TXT " + faulty + "/QUOTES.TXT", output), 2);
@@ -544,7 +545,7 @@ TEST(CheckCommand, AByteOrderMarkAloneDoesNotMakeAFileUtf8) {
   std::string output;
   EXPECT_EQ(RunChecker(file, output), 1) << output;  // LF line ends
   EXPECT_EQ(output.find("written in UTF-8"), std::string::npos) << output;
-  EXPECT_NE(output.find("QUOTES.TXT:1: warning: begins with the bytes of a UTF-8 byte-order mark"), std::string::npos)
+  EXPECT_NE(output.find("QUOTES.TXT:1:1: warning: begins with the bytes of a UTF-8 byte-order mark"), std::string::npos)
       << output;
   EXPECT_EQ(RunChecker("--fix " + file, output), 0) << output;
   EXPECT_EQ(scratch.Read("QUOTES.TXT"), "\xEF\xBB\xBF Gr\x81\xE1 Gott\r\n- \x84\x94\x81\r\n*\r\n");
