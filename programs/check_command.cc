@@ -17,6 +17,7 @@
 #include "check/encoding.h"
 #include "check/fix.h"
 #include "check/setup.h"
+#include "programs/check_options.h"
 #include "core/site_settings.h"
 #include "platform/cp437.h"
 #include "platform/host/data_files.h"
@@ -25,60 +26,6 @@
 
 namespace greetpad {
 namespace {
-
-constexpr const char* kUsageHead =
-    "usage: greetpad-check [--strict] [--fix] [--program NAME] FILE...\n"
-    "       greetpad-check [--strict] [--defaults FILE]\n"
-    "       greetpad-check --sample-conf\n"
-    "Checks GREETPAD data files as the programs read them and reports, one line each,\n"
-    "FILE:LINE: severity: message, then a summary line per file. A record file is\n"
-    "checked with the counts of the greetpad.conf beside it, and greetpad.conf itself\n"
-    "for the lines the programs do not take. With no FILE it checks the installed\n"
-    "setup: the defaults file " GREETPAD_DEFAULTS_FILE " (or --defaults FILE),\n"
-    "then greetpad.conf and every data file in its data directory.\n"
-    "The program that reads a file comes from the file's name, in any letter case, or\n"
-    "from --program NAME, which names it for every file:\n";
-constexpr const char* kUsageOptions =
-    "Options:\n"
-    "  --fix     first rewrite each file into the programs' format: UTF-8 to code page 437,\n"
-    "            a lone LF or CR to CR LF, a byte-order mark dropped; a file with a character\n"
-    "            that code page 437 lacks is left as it was, each such character reported;\n"
-    "            a file with other hard links, or a read-only one, is not rewritten\n"
-    "  --force   with --fix, rewrite a read-only file too\n"
-    "  --strict  warnings count as errors\n"
-    "  --sample-conf  print greetpad.conf with every setting and its value, commented out\n"
-    "Exit status: 0 no file has an error, 1 a file has an error, 2 a file cannot be read\n"
-    "or rewritten, or the command is wrong.\n";
-
-struct Options {
-  std::string defaults = GREETPAD_DEFAULTS_FILE;
-  bool fix = false;
-  bool force = false;
-  bool strict = false;
-  const VariantProfile* named = nullptr;
-  std::vector<std::string> files;
-};
-
-void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
-// Each program that reads a file, by the name --program takes, and the file.
-std::string ProgramTable() {
-  std::string table;
-  for (const VariantProfile* profile : kAllProfiles) {
-    if (!ReadsDataFile(profile->SourceKind)) continue;
-    std::string name(profile->ProgramName.substr(std::string_view("greetpad-").size()));
-    name.resize(std::max<std::size_t>(name.size() + 2, 10), ' ');
-    table += "  " + name + std::string(profile->DataFileName) + "\n";
-  }
-  return table;
-}
-
-std::string UsageText() { return kUsageHead + ProgramTable() + kUsageOptions; }
-
-int Usage(const std::string& problem) {
-  std::fprintf(stderr, "greetpad-check: %s\n%s", problem.c_str(), UsageText().c_str());
-  return 2;
-}
 
 // A character code page 437 lacks: its code point, and the character itself
 // where it is no control (a C1 control would act on the terminal).
@@ -235,7 +182,7 @@ int CheckSetup(const std::string& defaults_file, const std::string& installed_da
 }
 
 // Fixes (with --fix) and checks one file; its exit status.
-int FixAndCheck(const std::string& file, const Options& options) {
+int FixAndCheck(const std::string& file, const CheckOptions& options) {
   if (!options.named && IsSiteConf(file)) {
     PathFiles files;
     return StatusOf(CheckSiteConf(files, file), options.strict);
@@ -250,47 +197,6 @@ int FixAndCheck(const std::string& file, const Options& options) {
   return std::max(fixed, Check(file, *profile, options.strict));
 }
 
-// Returns the exit status when the command line ends the run here, else -1.
-int ParseArguments(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--help") {
-      Print(UsageText());
-      return 0;
-    }
-    if (argument == "--version") {
-      std::puts("greetpad-check " GREETPAD_VERSION);
-      return 0;
-    }
-    if (argument == "--sample-conf") {
-      Print(SampleSiteConf());
-      return 0;
-    }
-    if (argument == "--defaults") {
-      if (++i == argc) return Usage("--defaults needs a file");
-      options.defaults = argv[i];
-    } else if (argument == "--fix") {
-      options.fix = true;
-    } else if (argument == "--force") {
-      options.force = true;
-    } else if (argument == "--strict") {
-      options.strict = true;
-    } else if (argument == "--program") {
-      if (++i == argc) return Usage("--program needs a program name");
-      options.named = ProfileNamed(argv[i]);
-      if (options.named == nullptr) return Usage("no program named '" + QuotedForTerminal(argv[i], false) + "' reads a file");
-    } else if (argument.size() > 1 && argument[0] == '-' && argument != "--") {
-      return Usage("unknown option '" + QuotedForTerminal(argument, false) + "'");
-    } else if (argument != "--") {
-      options.files.emplace_back(argument);
-    }
-  }
-  if (options.files.empty() && (options.fix || options.named != nullptr)) {
-    return Usage("--fix and --program need a file to check");
-  }
-  return -1;
-}
-
 // A report that cannot be written is lost: that is an error of its own.
 bool ReportWritten() {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
@@ -298,7 +204,7 @@ bool ReportWritten() {
   return false;
 }
 
-int CheckEveryFile(const Options& options) {
+int CheckEveryFile(const CheckOptions& options) {
   int status = 0;
   for (const std::string& file : options.files) {
     try {
@@ -317,8 +223,8 @@ int CheckEveryFile(const Options& options) {
 }  // namespace
 
 int CheckCommand(int argc, char** argv) {
-  Options options;
-  if (const int status = ParseArguments(argc, argv, options); status >= 0) return ReportWritten() ? status : 2;
+  CheckOptions options;
+  if (const int status = ParseCheckOptions(argc, argv, options); status >= 0) return ReportWritten() ? status : 2;
   if (options.files.empty()) {
     const int status = CheckSetup(options.defaults, GREETPAD_DATA_DIR, GREETPAD_WEEKDAY_PROGRAMS, options.strict);
     return ReportWritten() ? status : 2;

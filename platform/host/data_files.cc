@@ -74,9 +74,9 @@ class FileSource : public ByteSource {
 // case, for files written on systems that ignore case. Where there are
 // several, the first in byte order, so the choice does not hang on the
 // order in which the directory lists them.
-std::string NameIgnoringCase(std::string_view name) {
+std::string NameIgnoringCase(std::string_view name, const std::string& in = ".") {
   std::string found;
-  DIR* directory = opendir(".");
+  DIR* directory = opendir(in.c_str());
   if (directory == nullptr) return found;
   const std::string wanted(name);
   while (const dirent* entry = readdir(directory)) {
@@ -163,6 +163,13 @@ int WalkToLastPart(int directory, std::string_view path, std::string& name) {
 int Start(std::string_view path) { return OpenDirectoryAt(AT_FDCWD, !path.empty() && path[0] == '/' ? "/" : "."); }
 
 }  // namespace
+
+std::string DataFileIn(const std::string& directory, std::string_view name) {
+  const std::string exact = directory + "/" + std::string(name);
+  if (access(exact.c_str(), F_OK) == 0) return exact;
+  const std::string other = NameIgnoringCase(name, directory);
+  return other.empty() ? "" : directory + "/" + other;
+}
 
 bool IsDirectory(std::string_view path) {
   struct stat status {};

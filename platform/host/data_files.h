@@ -27,6 +27,10 @@ class PathFiles : public Files {
   std::unique_ptr<ByteSource> OpenForReading(std::string_view path, FileError& error) override;
 };
 
+// The path of the file the programs open by `name` in `directory`: the
+// exact name, else one that differs only in letter case; empty for none.
+std::string DataFileIn(const std::string& directory, std::string_view name);
+
 // Whether the path is a directory, or a regular file (following links).
 bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);

@@ -1,0 +1,145 @@
+#include "programs/check_options.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "check/check.h"
+#include "check/encoding.h"
+#include "core/site_settings.h"
+
+namespace greetpad {
+namespace {
+
+constexpr const char* kUsageHead =
+    "usage: greetpad-check [--strict] [--fix [--from=ENCODING] [--transliterate] [--force]]\n"
+    "                      [--program=NAME] FILE|DIRECTORY...\n"
+    "       greetpad-check [--strict] [--defaults=FILE]\n"
+    "       greetpad-check --date=MMDD [FILE|DIRECTORY...]\n"
+    "       greetpad-check --sample-conf | -h | --help | --version\n"
+    "Checks GREETPAD data files as the programs read them and reports, one line each,\n"
+    "FILE:LINE:COLUMN: severity: message, then a summary line per file. A directory\n"
+    "stands for the data files in it. A record file is checked with the counts of the\n"
+    "greetpad.conf beside it, and greetpad.conf itself for the lines the programs do\n"
+    "not take. With no FILE it checks the installed setup: the defaults file\n"
+    GREETPAD_DEFAULTS_FILE " (or --defaults), then greetpad.conf and every data\n"
+    "file in its data directory.\n"
+    "The program that reads a file comes from the file's name, in any letter case and\n"
+    "also with a backup's ending (.dpkg-dist, .dpkg-old, .dpkg-new, .ucf-dist, .bak,\n"
+    ".orig, ~), or from --program, which names it for every file:\n";
+constexpr const char* kUsageOptions =
+    "Options:\n"
+    "  --fix            first rewrite each file into the programs' format: UTF-8 to code\n"
+    "                   page 437, a lone LF or CR to CR LF, a byte-order mark dropped,\n"
+    "                   tabs expanded to blanks (stops every 8 columns), blanks and tabs at\n"
+    "                   the ends of lines dropped; a file with a character that code page\n"
+    "                   437 lacks is left as it was, each such character reported; a file\n"
+    "                   with other hard links, or a read-only one, is not rewritten\n"
+    "  --from=ENCODING  with --fix, the files are written in ENCODING (any name iconv knows:\n"
+    "                   latin1, ISO-8859-15, windows-1252, UTF-8, ...)\n"
+    "  --transliterate  with --fix, a character without a code page 437 form becomes its\n"
+    "                   plain form (\" for \xE2\x80\x9C, - for \xE2\x80\x94, EUR for \xE2\x82\xAC, ...), each reported\n"
+    "  --force          with --fix, rewrite a read-only file too\n"
+    "  --program=NAME   check every file as the program NAME reads it\n"
+    "  --strict         warnings count as errors\n"
+    "  --defaults=FILE  with no FILE to check, the defaults file to read\n"
+    "  --date=MMDD      print what each file shows on that day instead of checking it:\n"
+    "                   a dated file's entries, the records a record file's first draw\n"
+    "                   can show; with no FILE, the data files of this directory\n"
+    "  --sample-conf    print greetpad.conf with every setting and its value, commented out\n"
+    "  -h, --help       print this\n"
+    "  --version        print the version\n"
+    "Exit status: 0 no file has an error, 1 a file has an error, 2 a file cannot be read\n"
+    "or rewritten, or the command is wrong.\n";
+
+// Each program that reads a file, by the name --program takes, and the file.
+std::string ProgramTable() {
+  std::string table;
+  for (const VariantProfile* profile : kAllProfiles) {
+    if (!ReadsDataFile(profile->SourceKind)) continue;
+    std::string name(profile->ProgramName.substr(std::string_view("greetpad-").size()));
+    name.resize(std::max<std::size_t>(name.size() + 2, 10), ' ');
+    table += "  " + name + std::string(profile->DataFileName) + "\n";
+  }
+  return table;
+}
+
+std::string UsageText() { return kUsageHead + ProgramTable() + kUsageOptions; }
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "greetpad-check: %s\n%s", problem.c_str(), UsageText().c_str());
+  return 2;
+}
+
+enum OptionCode { kDefaults = 256, kSampleConf, kFrom, kTransliterate, kDate, kVersion, kProgram, kFix, kForce, kStrict };
+
+constexpr option kLongOptions[] = {
+    {"defaults", required_argument, nullptr, kDefaults}, {"sample-conf", no_argument, nullptr, kSampleConf},
+    {"from", required_argument, nullptr, kFrom},         {"transliterate", no_argument, nullptr, kTransliterate},
+    {"date", required_argument, nullptr, kDate},         {"version", no_argument, nullptr, kVersion},
+    {"program", required_argument, nullptr, kProgram},   {"fix", no_argument, nullptr, kFix},
+    {"force", no_argument, nullptr, kForce},             {"strict", no_argument, nullptr, kStrict},
+    {"help", no_argument, nullptr, 'h'},                 {nullptr, 0, nullptr, 0}};
+
+bool IsDay(const std::string& mmdd) {
+  if (mmdd.size() != 4 || mmdd.find_first_not_of("0123456789") != std::string::npos) return false;
+  constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int month = std::stoi(mmdd.substr(0, 2)), day = std::stoi(mmdd.substr(2));
+  return month >= 1 && month <= 12 && day >= 1 && day <= kDays[month - 1];
+}
+
+// One option; the exit status when it ends the run, else -1.
+int TakeOption(int code, const char* argument, const char* given, CheckOptions& options) {
+  switch (code) {
+    case 'h': Print(UsageText()); return 0;
+    case kVersion: Print("greetpad-check " GREETPAD_VERSION "\n"); return 0;
+    case kSampleConf: Print(SampleSiteConf()); return 0;
+    case kDefaults: options.defaults = argument; return -1;
+    case kFrom: options.from = argument; return -1;
+    case kTransliterate: options.transliterate = true; return -1;
+    case kFix: options.fix = true; return -1;
+    case kForce: options.force = true; return -1;
+    case kStrict: options.strict = true; return -1;
+    case kDate:
+      options.date = argument;
+      return IsDay(options.date) ? -1 : Usage("--date takes a day as MMDD, such as 1225");
+    case kProgram:
+      options.named = ProfileNamed(argument);
+      return options.named != nullptr ? -1
+                                      : Usage("no program named '" + QuotedForTerminal(argument, false) + "' reads a file");
+    case ':': return Usage(std::string(given) + " needs a value");
+    default: return Usage("unknown option '" + QuotedForTerminal(given, false) + "'");
+  }
+}
+
+int CheckCombination(const CheckOptions& options) {
+  if ((!options.from.empty() || options.transliterate || options.force) && !options.fix) {
+    return Usage("--from, --transliterate and --force go with --fix");
+  }
+  if (options.files.empty() && (options.fix || options.named != nullptr)) {
+    return Usage("--fix and --program need a file to check");
+  }
+  if (!options.date.empty() && options.fix) return Usage("--date shows a day; it goes without --fix");
+  return -1;
+}
+
+}  // namespace
+
+void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+int ParseCheckOptions(int argc, char** argv, CheckOptions& options) {
+  opterr = 0;
+  optind = 1;
+  for (int code; (code = getopt_long(argc, argv, ":h", kLongOptions, nullptr)) != -1;) {
+    const bool unknown_short = code == '?' && optopt > 0 && optopt < 256;
+    const std::string given =
+        unknown_short ? std::string("-") + static_cast<char>(optopt) : std::string(argv[std::min(optind, argc) - 1]);
+    if (const int status = TakeOption(code, optarg, given.c_str(), options); status >= 0) return status;
+  }
+  for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
+  return CheckCombination(options);
+}
+
+}  // namespace greetpad

@@ -1,0 +1,30 @@
+// greetpad-check's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/profile.h"
+
+namespace greetpad {
+
+struct CheckOptions {
+  std::string defaults = GREETPAD_DEFAULTS_FILE;
+  bool fix = false;
+  bool force = false;
+  bool strict = false;
+  bool transliterate = false;
+  std::string from;  // --from: the encoding the files are written in
+  std::string date;  // --date: the day to preview, as MMDD
+  const VariantProfile* named = nullptr;
+  std::vector<std::string> files;
+};
+
+// Reads the command line into `options`; returns the exit status when it
+// ends the run here (help, version, the sample settings file, or a wrong
+// command, which is told on standard error), else -1.
+int ParseCheckOptions(int argc, char** argv, CheckOptions& options);
+
+void Print(const std::string& text);
+
+}  // namespace greetpad
