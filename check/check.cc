@@ -29,6 +29,15 @@ std::string_view BaseName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// A backup of a data file (an upgrade's, an editor's) is checked as the file
+// it copies.
+std::string_view WithoutBackupEnding(std::string_view name) {
+  for (std::string_view ending : {".dpkg-dist", ".dpkg-old", ".dpkg-new", ".ucf-dist", ".bak", ".orig", "~"}) {
+    if (name.size() > ending.size() && name.ends_with(ending)) return name.substr(0, name.size() - ending.size());
+  }
+  return name;
+}
+
 std::string Plural(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -435,7 +444,7 @@ std::size_t FileReport::Count(Severity severity) const {
 }
 
 const VariantProfile* ProfileForFileName(std::string_view path) {
-  const std::string_view base = BaseName(path);
+  const std::string_view base = WithoutBackupEnding(BaseName(path));
   for (const VariantProfile* profile : kAllProfiles) {
     if (!profile->DataFileName.empty() && SameIgnoringCase(base, profile->DataFileName)) return profile;
   }
@@ -500,7 +509,7 @@ FileReport CheckFile(Files& files, std::string_view name, const VariantProfile& 
   return report;
 }
 
-bool IsSiteConf(std::string_view path) { return SameIgnoringCase(BaseName(path), kSiteConfName); }
+bool IsSiteConf(std::string_view path) { return SameIgnoringCase(WithoutBackupEnding(BaseName(path)), kSiteConfName); }
 
 FileReport CheckSiteConf(Files& files, std::string_view name) {
   FileReport report;

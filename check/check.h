@@ -49,8 +49,9 @@ struct FileReport {
   std::size_t Errors(bool strict) const;
 };
 
-// The program whose file this is, by the file's name in any letter case;
-// null for another name.
+// The program whose file this is, by the file's name in any letter case,
+// also with a backup's ending (.dpkg-dist, .dpkg-old, .dpkg-new,
+// .ucf-dist, .bak, .orig, ~); null for another name.
 const VariantProfile* ProfileForFileName(std::string_view path);
 // A program by its name, with or without "greetpad-"; null when unknown or
 // when it reads no file.

@@ -204,9 +204,38 @@ bool ReportWritten() {
   return false;
 }
 
+// The files an argument stands for: a directory's data files, by the names
+// the programs open, and its greetpad.conf; else the argument itself (also
+// a directory by a data file's name, which the programs cannot read).
+std::vector<std::string> FilesOf(const std::string& argument) {
+  if (!IsDirectory(argument) || ProfileForFileName(argument) != nullptr || IsSiteConf(argument)) return {argument};
+  std::vector<std::string> files;
+  const std::string conf = DataFileIn(argument, kSiteConfName);
+  if (!conf.empty()) files.push_back(conf);
+  for (const VariantProfile* profile : kAllProfiles) {
+    if (!ReadsDataFile(profile->SourceKind)) continue;
+    const std::string file = DataFileIn(argument, profile->DataFileName);
+    if (!file.empty()) files.push_back(file);
+  }
+  return files;
+}
+
+std::vector<std::string> EveryFile(const CheckOptions& options, int& status) {
+  std::vector<std::string> files;
+  for (const std::string& argument : options.files) {
+    const std::vector<std::string> found = FilesOf(argument);
+    if (found.empty()) {
+      Print(QuotedForTerminal(argument, false) + ": error: is a directory that holds no file the programs read\n");
+      status = 2;
+    }
+    files.insert(files.end(), found.begin(), found.end());
+  }
+  return files;
+}
+
 int CheckEveryFile(const CheckOptions& options) {
   int status = 0;
-  for (const std::string& file : options.files) {
+  for (const std::string& file : EveryFile(options, status)) {
     try {
       status = std::max(status, FixAndCheck(file, options));
     } catch (const std::exception& failure) {

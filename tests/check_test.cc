@@ -416,8 +416,14 @@ TEST(CheckCommand, ExitStatusesAndOptions) {
   EXPECT_EQ(RunChecker(faulty + "/missing/QUOTES.TXT " + faulty + "/QUOTES.TXT", output), 2);
   EXPECT_NE(output.find("missing/QUOTES.TXT: error: no such file [run-time error 2]\n"), std::string::npos) << output;
   EXPECT_NE(output.find("QUOTES.TXT: 2 errors"), std::string::npos) << output;  // the other file is still checked
-  EXPECT_EQ(RunChecker(faulty, output), 2);  // a directory, named like no data file
-  EXPECT_NE(output.find("cannot tell which program"), std::string::npos) << output;
+  EXPECT_EQ(RunChecker(faulty, output), 1);  // a directory: the data files in it
+  EXPECT_NE(output.find("faulty/QUOTES.TXT: 2 errors"), std::string::npos) << output;
+  EXPECT_NE(output.find("faulty/EVENTS.TXT: 2 errors"), std::string::npos) << output;
+  EXPECT_EQ(RunChecker(faulty + "/..", output), 2);
+  EXPECT_NE(output.find("is a directory that holds no file the programs read"), std::string::npos) << output;
+  EXPECT_EQ(RunChecker(examples + "/QUOTES.TXT.dpkg-dist " + examples + "/BIBLE.TXT~", output), 2);  // missing
+  EXPECT_NE(output.find("QUOTES.TXT.dpkg-dist: error: no such file"), std::string::npos) << output;
+  EXPECT_EQ(output.find("cannot tell which program"), std::string::npos) << output;
 }
 
 // Only regular files are read: a FIFO or a device is reported at once.
