@@ -76,6 +76,21 @@ std::string FixAdvice(const FileReport& report) {
   return "greetpad-check --fix " + QuotedForTerminal(report.file, false) + " rewrites it";
 }
 
+// Blanks after the text of a dated entry are trimmed before it is shown.
+bool TrailingBlanksShow(DailySource kind) {
+  switch (kind) {
+    case DailySource::RecordFile: return true;
+    case DailySource::DatedFile: return false;
+    case DailySource::FixedNotice: return false;
+  }
+  return false;
+}
+
+void ReportPlaces(const Places& places, std::string_view kind, const std::string& message, FileReport& report) {
+  for (const auto& [line, column] : places.first) Add(report, line, Severity::kWarning, kind, message, 1, column);
+  if (places.more > 0) Add(report, places.last.first, Severity::kWarning, kind, message, places.more, places.last.second);
+}
+
 void ReportEncoding(const ByteFacts& facts, FileReport& report) {
   if (facts.utf8.mark_without_utf8) {
     Add(report, 1, Severity::kWarning, "mark",
@@ -115,6 +130,15 @@ void ReportBytes(const ByteFacts& facts, FileReport& report) {
     return "line of " + std::to_string(length) + " characters: only the first " +
            std::to_string(TextFile::kLongestLine) + " are read";
   };
+  ReportPlaces(facts.tabs, "tab",
+               "a tab shows as \"\u25CB\" (code page 437 byte 9), not as blanks; greetpad-check --fix expands it",
+               report);
+  if (TrailingBlanksShow(report.profile->SourceKind)) {
+    ReportPlaces(facts.trailing_blanks, "trailing-blanks",
+                 "blanks or tabs after the text: the window counts them as text (an author line is pushed left); "
+                 "greetpad-check --fix drops them",
+                 report);
+  }
   for (const auto& [line, length] : facts.long_lines) Add(report, line, Severity::kWarning, "long-line", long_line(length));
   if (facts.more_long_lines > 0) {
     Add(report, facts.last_long_line.first, Severity::kWarning, "long-line", long_line(facts.last_long_line.second),
@@ -168,7 +192,7 @@ void ReportRecord(const RecordOutcome& record, const LongLinesOfRecord& long_lin
     Add(report, record.terminator + 1, Severity::kWarning, "star-line",
         "this line begins with \"*\" and ends " + name +
             "when it is read, but skipping counts only lines that are exactly \"*\": the draw counts it "
-            "and the record after it as one");
+            "and the record after it as one, so the record after it is shown only after a rejected one");
   }
 }
 

@@ -19,6 +19,16 @@ void NoteLength(std::size_t number, std::size_t length, ByteFacts& facts) {
   }
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A line's tabs and the blanks after its text, from its bytes as read:
+// `column` is the column of the bytes' first one.
+void NoteBlanks(std::size_t number, std::size_t column, std::string_view bytes, ByteFacts& facts) {
+  for (std::size_t at = bytes.find('\t'); at != std::string_view::npos; at = bytes.find('\t', at + 1)) {
+    facts.tabs.Note(number, column + at);
+  }
+}
+
 void NoteLineFeeds(std::size_t number, std::size_t line_feeds, ByteFacts& facts) {
   if (line_feeds > 0 && facts.lone_lf == 0) facts.first_lone_lf_line = number;
   facts.lone_lf += line_feeds;
@@ -79,6 +89,10 @@ void PassRepeats(TextFile& file, const LinePassing& passing, const Text& line, c
   const std::size_t count = SkipRepeats(file, line, shape);
   if (count == 0) return;
   NoteRepeats(number + 1, count, line, shape.end, facts);
+  for (std::size_t at = line.View().find('\t'); at != std::string_view::npos; at = line.View().find('\t', at + 1)) {
+    facts.tabs.NoteRun(number + 1, count, at + 1);
+  }
+  if (!line.View().empty() && IsBlank(line.View().back())) facts.trailing_blanks.NoteRun(number + 1, count, line.Length());
   passing.repeated(number + 1, count, line);
   number += count;
 }
@@ -87,23 +101,27 @@ void PassRepeats(TextFile& file, const LinePassing& passing, const Text& line, c
 void ReadOpenFile(TextFile& file, ByteFacts& facts, const LinePassing& passing,
                   const std::function<void(std::size_t, const Text&)>& take) {
   Utf8Detector detector;
-  std::size_t line_feeds = 0;
+  std::size_t number = 0, line_feeds = 0, column = 1;
+  char last = '\0';
   const TextFile::RawBytes raw = [&](std::string_view bytes) {
     line_feeds += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
     detector.Take(bytes);
+    NoteBlanks(number, column, bytes, facts);
+    column += bytes.size();
+    if (!bytes.empty()) last = bytes.back();
   };
   PassedBytes passed_bytes(facts, detector, passing.longest_kept);
   const TextFile::RawBytes passed_raw = [&](std::string_view bytes) { passed_bytes.Take(bytes); };
   Text line;
   LineShape shape;
-  std::size_t number = 0;
   while (!file.AtEnd()) {
     if (passing.wanted() && !PassLines(file, passing, passed_bytes, passed_raw, number, facts)) break;
-    line_feeds = 0;
+    line_feeds = 0, column = 1, last = '\0';
     detector.StartLine(++number);
     file.ReadLine(line, shape, raw);
     detector.EndLine();
     NoteLine(number, shape, line_feeds, facts);
+    if (IsBlank(last)) facts.trailing_blanks.Note(number, shape.length);
     take(number, line);
     if (passing.wanted() && passing.may_repeat(line)) PassRepeats(file, passing, line, shape, number, facts);
   }
@@ -125,6 +143,23 @@ bool ReadLines(Files& files, std::string_view name, FileReport& report, ByteFact
   report.read_error = error.number;
   report.read_failure = std::string(error.reason.empty() ? PlainReason(error.number) : error.reason);
   return false;
+}
+
+void Places::Note(std::size_t line, std::size_t column) {
+  if (first.size() < FileReport::kKeptOfAKind) {
+    first.push_back({line, column});
+  } else {
+    ++more;
+    last = {line, column};
+  }
+}
+
+void Places::NoteRun(std::size_t line, std::size_t count, std::size_t column) {
+  std::size_t at = 0;
+  for (; at < count && first.size() < FileReport::kKeptOfAKind; ++at) first.push_back({line + at, column});
+  if (at == count) return;
+  more += count - at;
+  last = {line + count - 1, column};
 }
 
 void PassedBytes::Take(std::string_view bytes) {
@@ -168,6 +203,8 @@ void PassedBytes::TakeByte(char c) {
   }
   if (c == '\n') NoteLineFeeds(number_, 1, facts_);
   ++length_;
+  if (c == '\t') facts_.tabs.Note(number_, length_);
+  last_ = c;
   if (static_cast<unsigned char>(c) >= 0x80 && !detecting_) {
     detector_.StartLine(number_, length_);
     detecting_ = true;
@@ -189,8 +226,17 @@ bool PassedBytes::TakeSixteen(std::string_view bytes, std::size_t& at) {
   const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, cr)));
   const unsigned feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lf)));
   const unsigned after_cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at - 1), cr)));
-  const unsigned before_lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + 1), lf)));
-  if (high != 0 || (feeds & ~after_cr) != 0) return false;
+  const __m128i next = load(at + 1);
+  const unsigned before_lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, lf)));
+  const unsigned tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, _mm_set1_epi8('\t'))));
+  const unsigned blanks =
+      tabs | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, _mm_set1_epi8(' '))));
+  const unsigned before_cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, cr)));
+  // Tabs and blanks before a line end are noted a byte at a time.
+  if (high != 0 || (feeds & ~after_cr) != 0 || tabs != 0 || (blanks & before_cr) != 0 ||
+      ((ends & 1) != 0 && IsBlank(last_))) {
+    return false;
+  }
   const auto count = [](unsigned bits) { return static_cast<std::size_t>(CountBits(bits)); };
   if (ends == 0) {
     length_ += 16 - count(feeds);
@@ -202,6 +248,7 @@ bool PassedBytes::TakeSixteen(std::string_view bytes, std::size_t& at) {
     length_ = static_cast<std::size_t>(15 - last) - count(feeds >> last);
   }
   at += 16;
+  last_ = (ends >> 15) != 0 ? '\0' : bytes[at - 1];
   if ((ends >> 15) != 0 && bytes[at] == '\n') ++at;  // the LF of that CR, counted with it
   return true;
 #else
@@ -211,6 +258,8 @@ bool PassedBytes::TakeSixteen(std::string_view bytes, std::size_t& at) {
 }
 
 void PassedBytes::EndLine() {
+  if (IsBlank(last_)) facts_.trailing_blanks.Note(number_, length_);
+  last_ = '\0';
   if (detecting_) detector_.EndLine();
   detecting_ = false;
   NoteLength(number_, length_, facts_);

@@ -20,10 +20,24 @@
 
 namespace greetpad {
 
+// Places in a file of one kind, by line and column: the first of them kept,
+// the rest counted, and the last.
+struct Places {
+  std::vector<std::pair<std::size_t, std::size_t>> first;
+  std::size_t more = 0;
+  std::pair<std::size_t, std::size_t> last;
+  void Note(std::size_t line, std::size_t column);
+  // The same place on `count` lines from `line`.
+  void NoteRun(std::size_t line, std::size_t count, std::size_t column);
+};
+
 // What the reader's line shapes and the raw bytes tell beyond the lines: the
 // kinds of line end, a Ctrl-Z before the physical end, lines too long to be
-// read whole, and whether the file is written in UTF-8.
+// read whole, tabs and blanks at the ends of lines, and whether the file is
+// written in UTF-8.
 struct ByteFacts {
+  Places tabs;             // each tab
+  Places trailing_blanks;  // each line with blanks or tabs after its text: its last one
   std::size_t cr_lf = 0, lone_cr = 0, lone_lf = 0;
   std::size_t first_lone_lf_line = 0;
   std::size_t ctrl_z_line = 0, bytes_after_ctrl_z = 0;
@@ -52,6 +66,7 @@ class PassedBytes {
 
  private:
   void TakeByte(char c);
+  void EndOfText();
   bool TakeSixteen(std::string_view bytes, std::size_t& at);
   void EndLine();
 
@@ -60,6 +75,7 @@ class PassedBytes {
   std::size_t longest_kept_;
   std::size_t number_ = 1, length_ = 0;
   bool after_cr_ = false, detecting_ = false;
+  char last_ = '\0';  // of the line so far
 };
 
 // How ReadLines may pass lines without reading them whole, while `wanted`
