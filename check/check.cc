@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <functional>
 #include <map>
 
 #include "check/encoding.h"
+#include "platform/cp437.h"
 #include "core/site_values.h"
 #include "check/line_reading.h"
 #include "platform/toolkit/text_file.h"
@@ -96,6 +98,17 @@ void ReportEncoding(const ByteFacts& facts, FileReport& report) {
     Add(report, 1, Severity::kWarning, "mark",
         "begins with the bytes of a UTF-8 byte-order mark, shown as \"\u2229\u2557\u2510\", but the rest is not "
         "UTF-8: it is read as code page 437");
+  }
+  if (const EightBitGuess& guess = facts.utf8.eight_bit; !guess.encoding.empty()) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", guess.byte);
+    const std::string name = guess.encoding == "latin1" ? "Latin-1 (ISO-8859-1)" : "Windows-1252";
+    Add(report, guess.line, Severity::kWarning, "eight-bit",
+        "the bytes above 127 look like " + name + " letters inside words, such as the byte " + byte +
+            " here, which code page 437 shows as \"" + std::string(Cp437Glyph(guess.byte)) +
+            "\": greetpad-check --fix --from=" + std::string(guess.encoding) + " " +
+            QuotedForTerminal(report.file, false) + " converts it",
+        1, guess.column);
   }
   if (!facts.utf8.is_utf8) return;
   const std::string where =

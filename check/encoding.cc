@@ -49,12 +49,67 @@ std::string Utf8ForTerminal(std::string_view text) {
   return shown;
 }
 
-void Utf8Detector::StartLine(std::size_t line, std::size_t column) {
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A byte that may be part of a word: a letter, or another byte above 127.
+bool IsWordByte(char c) { return IsAsciiLetter(c) || static_cast<unsigned char>(c) >= 0x80; }
+
+}  // namespace
+
+void EightBitGuesser::StartLine(std::size_t line, std::size_t column, char before) {
   line_ = line;
   column_ = column;
+  before_ = before;
+  held_ = 0;
+}
+
+void EightBitGuesser::Take(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (held_ != 0) Judge(c);
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      held_ = byte;
+      held_after_letter_ = IsWordByte(before_);
+      held_after_ascii_letter_ = IsAsciiLetter(before_);
+      held_column_ = column_;
+    }
+    before_ = c;
+    ++column_;
+  }
+}
+
+void EightBitGuesser::Judge(char after) {
+  const unsigned char byte = held_;
+  if (byte == 0) return;
+  held_ = 0;
+  // Inside a word, and next to at least one ASCII letter: a run of frame
+  // glyphs is no word.
+  const bool inside_word = held_after_letter_ && IsWordByte(after) && (held_after_ascii_letter_ || IsAsciiLetter(after));
+  if (byte >= 0x80 && byte <= 0x9F && !inside_word) ++windows_marks_;
+  if (!inside_word) return;
+  if (byte <= 0xA5) ++cp437_letters_;
+  const bool latin_letter = byte >= 0xC0 && byte != 0xD7 && byte != 0xF7 && byte != 0xE1;
+  if (!latin_letter) return;
+  if (latin_letters_++ == 0) first_ = {"", line_, held_column_, byte};
+}
+
+EightBitGuess EightBitGuesser::Guess() const {
+  if (latin_letters_ == 0 || latin_letters_ <= cp437_letters_) return {};
+  EightBitGuess guess = first_;
+  guess.encoding = windows_marks_ > 0 ? "windows-1252" : "latin1";
+  return guess;
+}
+
+void Utf8Detector::StartLine(std::size_t line, std::size_t column, char before) {
+  line_ = line;
+  column_ = column;
+  guesser_.StartLine(line, column, before);
 }
 
 void Utf8Detector::Take(std::string_view bytes) {
+  guesser_.Take(bytes);
   if (invalid_) return;  // not UTF-8: nothing more to learn
   for (std::size_t at = 0; at < bytes.size();) {
     if (pending_.empty()) {  // a run of ASCII only moves the column
@@ -102,14 +157,17 @@ void Utf8Detector::Complete() {
 
 // A character cut by the line's end is no UTF-8 character.
 void Utf8Detector::EndLine() {
+  guesser_.EndLine();
   if (!pending_.empty()) invalid_ = true;
   pending_.clear();
 }
 
 Utf8Finding Utf8Detector::Finding() const {
-  if (!found_) return {};
-  if (invalid_) return {.mark_without_utf8 = byte_order_mark_};
-  return {true, byte_order_mark_, first_line_, first_column_};
+  if (found_ && !invalid_) return {true, byte_order_mark_, first_line_, first_column_, false, {}};
+  Utf8Finding finding;
+  finding.mark_without_utf8 = found_ && byte_order_mark_;
+  finding.eight_bit = guesser_.Guess();
+  return finding;
 }
 
 }  // namespace greetpad

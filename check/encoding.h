@@ -22,17 +22,51 @@ std::string Utf8ForTerminal(std::string_view text);
 // Whether a file is UTF-8: it holds bytes above 127 and all of them form
 // valid UTF-8 characters. A file that only begins with the bytes of a
 // byte-order mark is code page 437 ("∩╗┐") like any other.
+// The 8-bit encoding other than code page 437 that a file seems written in:
+// letters of Latin-1 inside words (é, ü, ï next to ASCII letters), where
+// code page 437 shows Greek and mathematical signs, and more of them than
+// code page 437's own accented letters inside words. Windows-1252 where its
+// marks from 0x80 to 0x9F stand at the edges of words as well. The German ß
+// (0xE1 in code page 437, á in Latin-1) is no evidence either way.
+struct EightBitGuess {
+  std::string_view encoding;  // "latin1", "windows-1252", or empty
+  std::size_t line = 0, column = 0;
+  unsigned char byte = 0;  // the first letter that tells
+};
+
+class EightBitGuesser {
+ public:
+  // The next bytes begin at `column` of `line`, after the byte `before` (0 at a line's start).
+  void StartLine(std::size_t line, std::size_t column, char before);
+  void Take(std::string_view bytes);
+  void EndLine() { Judge('\0'); }
+  EightBitGuess Guess() const;
+
+ private:
+  void Judge(char after);
+
+  std::size_t line_ = 0, column_ = 1;
+  char before_ = '\0';
+  unsigned char held_ = 0;  // a byte above 127, judged by the byte after it
+  bool held_after_letter_ = false, held_after_ascii_letter_ = false;
+  std::size_t held_column_ = 0;
+  std::size_t latin_letters_ = 0, cp437_letters_ = 0, windows_marks_ = 0;
+  EightBitGuess first_;
+};
+
 struct Utf8Finding {
   bool is_utf8 = false;
   bool byte_order_mark = false;
   std::size_t line = 0, column = 0;  // of the first UTF-8 character
   bool mark_without_utf8 = false;    // the mark's bytes first, and bytes that are no UTF-8 after it
+  EightBitGuess eight_bit;           // where the file is not UTF-8
 };
 
 class Utf8Detector {
  public:
-  // The next bytes begin at `column` (from 1) of `line`.
-  void StartLine(std::size_t line, std::size_t column = 1);
+  // The next bytes begin at `column` (from 1) of `line`, after the byte
+  // `before` of that line (0 at its start).
+  void StartLine(std::size_t line, std::size_t column = 1, char before = '\0');
   void Take(std::string_view bytes);
   void EndLine();
   Utf8Finding Finding() const;
@@ -45,6 +79,7 @@ class Utf8Detector {
   std::string pending_;  // the bytes of a character not yet complete
   bool found_ = false, invalid_ = false, byte_order_mark_ = false;
   std::size_t first_line_ = 0, first_column_ = 0;
+  EightBitGuesser guesser_;
 };
 
 }  // namespace greetpad

@@ -30,6 +30,30 @@ void DataFileFixer::Finish(std::string& out) {
   const std::string rest = std::move(carry_);
   carry_.clear();
   for (std::size_t at = 0; at < rest.size();) at = Step(rest, at, true, out);
+  if (!blanks_.empty()) ++lines_trimmed_, changed_ = true;  // the last line's, without a line end
+  blanks_.clear();
+}
+
+void DataFileFixer::EndLine(std::string& out) {
+  if (!blanks_.empty()) ++lines_trimmed_, changed_ = true;
+  blanks_.clear();
+  out += "\r\n";
+  ++line_;
+  column_ = out_column_ = 0;
+}
+
+void DataFileFixer::PutBlank(char c) {
+  const std::size_t width = c == '\t' ? 8 - out_column_ % 8 : 1;
+  if (c == '\t') ++tabs_expanded_, changed_ = true;
+  blanks_.append(width, ' ');
+  out_column_ += width;
+}
+
+void DataFileFixer::Put(std::string_view cp437, std::string& out) {
+  out += blanks_;
+  blanks_.clear();
+  out += cp437;
+  out_column_ += cp437.size();
 }
 
 // One line end or character from `at`; returns where the next begins, or
@@ -49,9 +73,7 @@ std::size_t DataFileFixer::Step(std::string_view bytes, std::size_t at, bool las
     if (c == '\r' && at + 1 == bytes.size() && !last) return at;
     const bool cr_lf = c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n';
     if (!cr_lf) changed_ = true;
-    out += "\r\n";
-    ++line_;
-    column_ = 0;
+    EndLine(out);
     return at + (cr_lf ? 2 : 1);
   }
   return StepCharacter(bytes, at, last, out);
@@ -61,7 +83,11 @@ std::size_t DataFileFixer::StepCharacter(std::string_view bytes, std::size_t at,
   const char c = bytes[at];
   if (!utf8_ || static_cast<unsigned char>(c) < 0x80) {
     ++column_;
-    out += c;
+    if (c == ' ' || c == '\t') {
+      PutBlank(c);
+    } else {
+      Put(std::string_view(&c, 1), out);
+    }
     return at + 1;
   }
   const std::size_t wanted = Utf8LengthAfterLead(static_cast<unsigned char>(c));
@@ -77,7 +103,8 @@ std::size_t DataFileFixer::StepCharacter(std::string_view bytes, std::size_t at,
   if (byte < 0) {
     Refuse(bytes.substr(at, character.length), false);
   } else {
-    out += static_cast<char>(byte);
+    const char converted = static_cast<char>(byte);
+    Put(std::string_view(&converted, 1), out);
   }
   return at + character.length;
 }
@@ -101,6 +128,8 @@ FixedFile FixDataFile(std::string_view bytes) {
   fixer.Finish(fixed.bytes);
   fixed.utf8 = fixer.Utf8();
   fixed.changed = fixer.Changed();
+  fixed.tabs_expanded = fixer.TabsExpanded();
+  fixed.lines_trimmed = fixer.LinesTrimmed();
   fixed.unmappable = fixer.KeptUnmappable();
   return fixed;
 }

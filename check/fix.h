@@ -1,7 +1,9 @@
 // greetpad-check --fix: a data file's bytes in the format the programs read.
 //
 // UTF-8 becomes code page 437, a lone LF or a lone CR becomes CR LF, a
-// byte-order mark is dropped; nothing else changes. A file in code page 437
+// byte-order mark is dropped, a tab becomes the blanks to the next stop of
+// every 8 columns, and the blanks and tabs at the end of a line are
+// dropped; nothing else changes. A file in code page 437
 // keeps its bytes above 127. The bytes are taken in pieces of any size, so
 // a file of any size is fixed in little memory.
 #pragma once
@@ -38,16 +40,24 @@ class DataFileFixer {
   bool Changed() const { return changed_; }
   const std::vector<Unmappable>& KeptUnmappable() const { return unmappable_; }
   std::size_t UnmappableCount() const { return unmappable_count_; }
+  std::size_t TabsExpanded() const { return tabs_expanded_; }
+  std::size_t LinesTrimmed() const { return lines_trimmed_; }
 
  private:
   std::size_t Step(std::string_view bytes, std::size_t at, bool last, std::string& out);
   std::size_t StepCharacter(std::string_view bytes, std::size_t at, bool last, std::string& out);
   void Refuse(std::string_view character, bool invalid);
+  void Put(std::string_view cp437, std::string& out);
+  void PutBlank(char c);
+  void EndLine(std::string& out);
 
   bool utf8_;
   bool changed_ = false, at_start_ = true;
   std::string carry_;  // bytes that need the next ones to be understood
-  std::size_t line_ = 1, column_ = 0;
+  std::size_t line_ = 1, column_ = 0;  // column_ in the file's characters
+  std::size_t out_column_ = 0;          // in the fixed line's
+  std::string blanks_;                  // after the text so far: kept until more text follows
+  std::size_t tabs_expanded_ = 0, lines_trimmed_ = 0;
   std::vector<Unmappable> unmappable_;
   std::size_t unmappable_count_ = 0;
 };
@@ -57,6 +67,7 @@ struct FixedFile {
   std::string bytes;
   bool utf8 = false;
   bool changed = false;
+  std::size_t tabs_expanded = 0, lines_trimmed = 0;
   std::vector<Unmappable> unmappable;
 };
 

@@ -204,11 +204,11 @@ void PassedBytes::TakeByte(char c) {
   if (c == '\n') NoteLineFeeds(number_, 1, facts_);
   ++length_;
   if (c == '\t') facts_.tabs.Note(number_, length_);
-  last_ = c;
   if (static_cast<unsigned char>(c) >= 0x80 && !detecting_) {
-    detector_.StartLine(number_, length_);
+    detector_.StartLine(number_, length_, last_);
     detecting_ = true;
   }
+  last_ = c;
   if (detecting_) detector_.Take(std::string_view(&c, 1));
 }
 

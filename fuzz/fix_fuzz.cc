@@ -2,10 +2,11 @@
 // bytes handed over in pieces of arbitrary sizes. Fails (aborts) where the
 // detection in pieces differs from the detection of the whole, the fix in
 // pieces differs from the fix of the whole, the fixed bytes grow beyond
-// twice the file's, a line end is left other than CR LF, the lines differ in
-// number from the file's, a fixed file that is not UTF-8 would be fixed
-// again, or the programs' reader reads from the fixed file other lines than
-// the file's own, each character in code page 437.
+// eight times the file's, a line end is left other than CR LF, the lines
+// differ in number from the file's, a fixed file that is not UTF-8 would be
+// fixed again, or the programs' reader reads from the fixed file other lines
+// than the file's own, each character in code page 437, tabs expanded and
+// the blanks at the ends dropped.
 #include <cstdlib>
 #include <string>
 
@@ -40,6 +41,21 @@ bool OnlyCrLfEnds(const std::string& bytes) {
   return true;
 }
 
+// A line with its tabs expanded to the stops of every 8 columns and the
+// blanks after its text dropped.
+std::string Tidied(const std::string& line) {
+  std::string tidied;
+  for (const char c : line) {
+    if (c == '\t') {
+      tidied.append(8 - tidied.size() % 8, ' ');
+    } else {
+      tidied += c;
+    }
+  }
+  while (!tidied.empty() && tidied.back() == ' ') tidied.pop_back();
+  return tidied;
+}
+
 // The file's lines as the fix splits them, each character as code page 437.
 std::vector<std::string> IntendedLines(const std::string& bytes, bool utf8) {
   std::vector<std::string> lines(1);
@@ -58,6 +74,7 @@ std::vector<std::string> IntendedLines(const std::string& bytes, bool utf8) {
       at += character.length;
     }
   }
+  for (std::string& line : lines) line = Tidied(line);
   if (lines.back().empty()) lines.pop_back();  // the last line end begins no line
   return lines;
 }
@@ -113,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fixer.UnmappableCount() != whole.unmappable.size() && whole.unmappable.size() < DataFileFixer::kKeptUnmappable) {
     std::abort();
   }
-  if (whole.bytes.size() > 2 * bytes.size()) std::abort();
+  if (whole.bytes.size() > 8 * bytes.size()) std::abort();  // a tab is at most eight blanks
   if (!OnlyCrLfEnds(whole.bytes) || LineEnds(whole.bytes) != LineEnds(bytes)) std::abort();
   if (!LooksLikeUtf8(whole.bytes) && FixDataFile(whole.bytes).changed) std::abort();
   if (whole.unmappable.empty() && ReadBack(whole.bytes) != AsRead(IntendedLines(bytes, utf8))) std::abort();

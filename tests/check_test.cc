@@ -1,4 +1,5 @@
 #include "check/check.h"
+#include "check/encoding.h"
 #include "check/fix.h"
 
 #include <gtest/gtest.h>
@@ -278,12 +279,13 @@ TEST(Check, TheReportKeepsAHundredOfAKindAndCountsTheRest) {
 TEST(Check, PassingLinesUnreadChangesNothingInTheReport) {
   const std::string long_line(300, 'L');
   const std::string pieces[] = {"Q",    "*",  "- A", "\r\n", "\r", "\n", "\xC3\xA9", "\x82", "\xEF\xBB\xBF",
-                                "0101 ", "1231 x", "ab", " ", "\t*", long_line, std::string(80, 'w'), "\x1A", "9"};
+                                "0101 ", "1231 x", "ab", " ", "\t*", long_line, std::string(80, 'w'), "\x1A", "9",
+                                "Z\xFCrich", "\x93"};
   RandomState random{31};
   for (int trial = 0; trial < 1500; ++trial) {
     std::string bytes;
     for (int i = RandomBelow(random, 200); i > 0; --i) {
-      const std::string& piece = pieces[RandomBelow(random, 18)];
+      const std::string& piece = pieces[RandomBelow(random, 20)];
       if (RandomBelow(random, 8) != 0) {
         bytes += piece;
         continue;
@@ -302,6 +304,39 @@ TEST(Check, PassingLinesUnreadChangesNothingInTheReport) {
     const std::string whole = FormatReport(CheckFile(machine, "FILE", profile, true));
     ASSERT_EQ(passing, whole) << ::testing::PrintToString(bytes);
   }
+}
+
+// Latin-1 and Windows-1252 letters inside words are told from code page
+// 437's own; German and French code page 437 text is not flagged.
+TEST(Check, OtherEightBitEncodingsAreToldFromCodePage437) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string_view encoding;
+    std::size_t line, column;
+  } cases[] = {
+      {"Latin-1", "Caf\xE9 in Z\xFCrich, na\xEF" "ve", "latin1", 1, 10},
+      {"Windows-1252", "\x93Qualit\xE4t\x94 \x96 5 \x80", "windows-1252", 1, 8},
+      {"ISO-8859-15 is Latin-1 here", "Gr\xFC\xDF" "e", "latin1", 1, 3},
+      {"code page 437 German", "Stra\xE1" "e, M\x84" "dchen und M\x81" "ller", "", 0, 0},
+      {"code page 437 French", "Caf\x82, \x82t\x82, na\x8B" "ve", "", 0, 0},
+      {"code page 437 frames and signs", "\xC9\xCD\xBB 5\xF8 \xF1 2 \xE3r\xFD", "", 0, 0},
+      {"ASCII", "plain", "", 0, 0},
+  };
+  for (const auto& c : cases) {
+    Utf8Detector detector;
+    detector.StartLine(1);
+    detector.Take(c.text);
+    detector.EndLine();
+    const EightBitGuess guess = detector.Finding().eight_bit;
+    EXPECT_EQ(guess.encoding, c.encoding) << c.name;
+    EXPECT_EQ(guess.line, c.line) << c.name;
+    EXPECT_EQ(guess.column, c.column) << c.name;
+  }
+  const FileReport report = Check(Lines({"Caf\xE9 in Z\xFCrich", "- A", "*"}), kQuoteProfile);
+  EXPECT_EQ(Brief(report).at(1).rfind("1:10 warning the bytes above 127 look like Latin-1 (ISO-8859-1) letters", 0), 0u)
+      << Brief(report).at(1);
+  EXPECT_NE(report.findings.at(1).message.find("greetpad-check --fix --from=latin1 FILE converts it"), std::string::npos);
 }
 
 TEST(Fix, RewritesIntoTheProgramsFormatAndNothingElse) {
