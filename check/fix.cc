@@ -2,6 +2,7 @@
 
 #include "check/encoding.h"
 #include "platform/cp437.h"
+#include "platform/host/recode.h"
 
 namespace greetpad {
 namespace {
@@ -9,6 +10,18 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
+
+std::string PlainForm(std::string_view utf8_character) {
+  switch (DecodeUtf8(utf8_character).code) {
+    case U'\u201C': case U'\u201D': case U'\u201E': case U'\u201F': case U'\u2033': return "\"";
+    case U'\u2018': case U'\u2019': case U'\u201A': case U'\u201B': case U'\u2032': return "'";
+    case U'\u2010': case U'\u2011': case U'\u2012': case U'\u2013': case U'\u2014': case U'\u2015': case U'\u2212':
+      return "-";
+    case U'\u2026': return "...";
+    case U'\u20AC': return "EUR";
+    default: return AsciiTransliteration(utf8_character);
+  }
+}
 
 void DataFileFixer::Take(std::string_view bytes, std::string& out) {
   std::string joined;
@@ -100,8 +113,13 @@ std::size_t DataFileFixer::StepCharacter(std::string_view bytes, std::size_t at,
     return at + 1;
   }
   const int byte = Cp437ByteOf(character.code);
-  if (byte < 0) {
-    Refuse(bytes.substr(at, character.length), false);
+  const std::string_view text = bytes.substr(at, character.length);
+  const std::string plain = byte < 0 && transliterate_ ? PlainForm(text) : "";
+  if (!plain.empty()) {
+    if (++replacement_count_ <= kKeptUnmappable) replacements_.push_back({line_, column_, std::string(text), plain});
+    Put(plain, out);
+  } else if (byte < 0) {
+    Refuse(text, false);
   } else {
     const char converted = static_cast<char>(byte);
     Put(std::string_view(&converted, 1), out);

@@ -23,12 +23,26 @@ struct Unmappable {
   bool invalid = false;              // not UTF-8 at all
 };
 
+// A character without a code page 437 form written in its plain form.
+struct Replacement {
+  std::size_t line = 0, column = 0;
+  std::string character, plain;  // UTF-8, and the ASCII written for it
+};
+
+// The usual plain form of a character without a code page 437 form (" for
+// the typographic quotes, - for the dashes, ... for the ellipsis, EUR for
+// the euro sign, and iconv's transliteration for the rest); empty where it
+// has none.
+std::string PlainForm(std::string_view utf8_character);
+
 class DataFileFixer {
  public:
-  // At most this many unmappable characters are kept; all are counted.
+  // At most this many unmappable characters and replacements are kept; all are counted.
   static constexpr std::size_t kKeptUnmappable = 100;
 
-  explicit DataFileFixer(bool utf8) : utf8_(utf8) {}
+  // With `transliterate`, a UTF-8 character without a code page 437 form is
+  // written in its plain form where it has one.
+  explicit DataFileFixer(bool utf8, bool transliterate = false) : utf8_(utf8), transliterate_(transliterate) {}
 
   // Takes the file's next bytes and appends what is fixed of them to `out`.
   void Take(std::string_view bytes, std::string& out);
@@ -40,7 +54,12 @@ class DataFileFixer {
   bool Changed() const { return changed_; }
   const std::vector<Unmappable>& KeptUnmappable() const { return unmappable_; }
   std::size_t UnmappableCount() const { return unmappable_count_; }
+  const std::vector<Replacement>& KeptReplacements() const { return replacements_; }
+  std::size_t ReplacementCount() const { return replacement_count_; }
   std::size_t TabsExpanded() const { return tabs_expanded_; }
+  // Where the text taken so far ends: its line, and the characters on it.
+  std::size_t Line() const { return line_; }
+  std::size_t Column() const { return column_; }
   std::size_t LinesTrimmed() const { return lines_trimmed_; }
 
  private:
@@ -51,8 +70,10 @@ class DataFileFixer {
   void PutBlank(char c);
   void EndLine(std::string& out);
 
-  bool utf8_;
+  bool utf8_, transliterate_;
   bool changed_ = false, at_start_ = true;
+  std::vector<Replacement> replacements_;
+  std::size_t replacement_count_ = 0;
   std::string carry_;  // bytes that need the next ones to be understood
   std::size_t line_ = 1, column_ = 0;  // column_ in the file's characters
   std::size_t out_column_ = 0;          // in the fixed line's

@@ -18,6 +18,7 @@
 #include "check/fix.h"
 #include "check/setup.h"
 #include "programs/check_options.h"
+#include "programs/fix_command.h"
 #include "core/site_settings.h"
 #include "platform/cp437.h"
 #include "platform/host/data_files.h"
@@ -26,97 +27,6 @@
 
 namespace greetpad {
 namespace {
-
-// A character code page 437 lacks: its code point, and the character itself
-// where it is no control (a C1 control would act on the terminal).
-std::string CharacterName(const Unmappable& character) {
-  if (character.invalid) {
-    return "the byte " + QuotedForTerminal(character.character, false) + " is no UTF-8 character and";
-  }
-  const Utf8Character decoded = DecodeUtf8(character.character);
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(decoded.code));
-  return decoded.code >= 0xA0 ? std::string(code) + " \"" + character.character + "\"" : code;
-}
-
-void ReportUnmappable(const std::string& shown, const DataFileFixer& fixer) {
-  for (const Unmappable& character : fixer.KeptUnmappable()) {
-    Print(shown + ":" + std::to_string(character.line) + ":" + std::to_string(character.column) + ": error: " +
-          CharacterName(character) + " has no code page 437 form; the file is left as it was\n");
-  }
-  if (fixer.UnmappableCount() > fixer.KeptUnmappable().size()) {
-    Print(shown + ": error: " + std::to_string(fixer.UnmappableCount() - fixer.KeptUnmappable().size()) +
-          " more characters without a code page 437 form\n");
-  }
-}
-
-// Reads the file through the fixer, handing its output to `write` in pieces.
-bool FixInto(FileRewrite& rewrite, DataFileFixer& fixer, const std::function<bool(std::string_view)>& write,
-             std::string& reason) {
-  std::string out;
-  bool written = true;
-  const bool read = rewrite.ReadAll(
-      [&](std::string_view bytes) {
-        fixer.Take(bytes, out);
-        if (out.size() < (1u << 20)) return;  // handed over a megabyte at a time
-        written = written && write(out);
-        out.clear();
-      },
-      reason);
-  fixer.Finish(out);
-  return read && written && write(out);
-}
-
-bool FileIsUtf8(FileRewrite& rewrite, bool& utf8, std::string& reason) {
-  Utf8Detector detector;
-  detector.StartLine(1);
-  if (!rewrite.ReadAll([&](std::string_view bytes) { detector.Take(bytes); }, reason)) return false;
-  detector.EndLine();
-  utf8 = detector.Finding().is_utf8;
-  return true;
-}
-
-int CannotFix(const std::string& shown, const std::string& reason) {
-  Print(shown + ": error: cannot be fixed: " + QuotedForTerminal(reason, false) + "\n");
-  return 2;
-}
-
-// 0 when the file is in the programs' format now, 1 when a character keeps
-// it from being rewritten, 2 when it cannot or must not be read or written.
-int Fix(const std::string& file, bool forced) {
-  const std::string shown = QuotedForTerminal(file, false);
-  FileRewrite rewrite;
-  std::string reason;
-  bool utf8 = false;
-  if (!rewrite.Open(file, reason) || !FileIsUtf8(rewrite, utf8, reason)) return CannotFix(shown, reason);
-  DataFileFixer trial(utf8);
-  if (!FixInto(rewrite, trial, [](std::string_view) { return true; }, reason)) return CannotFix(shown, reason);
-  ReportUnmappable(shown, trial);
-  if (trial.UnmappableCount() > 0) return 1;
-  if (!trial.Changed()) return 0;
-  if (const std::string refusal = rewrite.Refusal(forced); !refusal.empty()) {
-    Print(shown + ": error: not rewritten: " + refusal + "\n");
-    return 2;
-  }
-  const FileRewrite::Outcome outcome = rewrite.Replace(
-      [&](const std::function<bool(std::string_view)>& write) {
-        DataFileFixer fixer(utf8);
-        return FixInto(rewrite, fixer, write, reason) && fixer.UnmappableCount() == 0;
-      },
-      reason);
-  if (outcome == FileRewrite::Outcome::kChanged) {
-    Print(shown + ": error: not rewritten: the file changed while it was being fixed, and the version saved "
-                  "meanwhile is kept; run --fix again\n");
-    return 2;
-  }
-  if (outcome == FileRewrite::Outcome::kFailed) {
-    Print(shown + ": error: cannot be rewritten: " + QuotedForTerminal(reason, false) + "\n");
-    return 2;
-  }
-  Print(shown + ": rewritten" + (utf8 ? " in code page 437" : "") + " with CR LF line ends" +
-        (rewrite.DropsSpecialBits() ? "; its set-user-ID and set-group-ID bits are not carried over" : "") + "\n");
-  return 0;
-}
 
 int StatusOf(const FileReport& report, bool strict) {
   Print(FormatReport(report));
@@ -192,7 +102,7 @@ int FixAndCheck(const std::string& file, const CheckOptions& options) {
     Print(QuotedForTerminal(file, false) + ": error: cannot tell which program reads this file; name it with --program\n");
     return 2;
   }
-  const int fixed = options.fix ? Fix(file, options.force) : 0;
+  const int fixed = options.fix ? FixFile(file, options) : 0;
   if (fixed == 2) return 2;
   return std::max(fixed, Check(file, *profile, options.strict));
 }

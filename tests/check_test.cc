@@ -440,6 +440,45 @@ TEST(CheckCommand, TheSampleConfIsWhatTheProgramsHaveWithoutOne) {
   }
 }
 
+// --fix with --from and --transliterate, and the tabs and blanks that --fix
+// tidies: each file as the programs read it afterwards, or left as it was.
+TEST(CheckCommand, FixConvertsOtherEncodingsAndWritesPlainForms) {
+  const struct {
+    const char* name;
+    std::string options, bytes;
+    int status;
+    std::string fixed;  // empty: the file is left as it was
+    std::vector<std::string> said;
+  } cases[] = {
+      {"Latin-1", "--from=latin1", "Caf\xE9 in Z\xFCrich\r\n- Ren\xE9\r\n*\r\n", 0,
+       "Caf\x82 in Z\x81rich\r\n- Ren\x82\r\n*\r\n", {"rewritten in code page 437 with CR LF line ends"}},
+      {"Windows-1252 marks need --transliterate", "--from=windows-1252", "\x93Qualit\xE4t\x94 \x96 5 \x80\r\n- A\r\n*\r\n", 1,
+       "", {":1:1: error: U+201C \"\u201C\" has no code page 437 form; the file is left as it was (--transliterate "
+            "writes it as \"\"\")"}},
+      {"Windows-1252 in plain forms", "--from=windows-1252 --transliterate",
+       "\x93Qualit\xE4t\x94 \x96 5 \x80\r\n- A\r\n*\r\n", 0, "\"Qualit\x84t\" - 5 EUR\r\n- A\r\n*\r\n",
+       {":1:16: note: U+20AC \"\u20AC\" is written as \"EUR\"", "4 characters in their plain forms"}},
+      {"UTF-8 typography", "--transliterate", "\xE2\x80\x9CWell\xE2\x80\x9D \xE2\x80\x94 done\xE2\x80\xA6\n- A\n*\n", 0,
+       "\"Well\" - done...\r\n- A\r\n*\r\n", {"rewritten in code page 437 with CR LF line ends"}},
+      {"no plain form", "--transliterate", "ok \xF0\x9F\x98\x80\r\n- A\r\n*\r\n", 1, "",
+       {":1:4: error: U+1F600 \"\xF0\x9F\x98\x80\" has no code page 437 form and no plain form"}},
+      {"tabs and blanks", "", "Well\tdone \r\n- A \t\r\n*  \r\nNext\r\n- B\r\n*\r\n", 0,
+       "Well    done\r\n- A\r\n*\r\nNext\r\n- B\r\n*\r\n",
+       {"rewritten with CR LF line ends, 2 tabs expanded to blanks, the blanks at the ends of 3 lines dropped"}},
+      {"not the encoding named", "--from=utf-8", "ok\xFF\r\n- A\r\n*\r\n", 1, "",
+       {":1:3: error: the bytes here are no text in utf-8"}},
+      {"an encoding iconv does not know", "--from=klingon", "x\r\n", 2, "", {"iconv knows no encoding klingon"}},
+  };
+  for (const auto& c : cases) {
+    Scratch scratch;
+    const std::string path = scratch.Write("QUOTES.TXT", c.bytes);
+    std::string output;
+    EXPECT_EQ(RunChecker("--fix " + c.options + " " + path, output), c.status) << c.name << "\n" << output;
+    EXPECT_EQ(scratch.Read("QUOTES.TXT"), c.fixed.empty() ? c.bytes : c.fixed) << c.name;
+    for (const std::string& line : c.said) EXPECT_NE(output.find(line), std::string::npos) << c.name << "\n" << output;
+  }
+}
+
 TEST(CheckCommand, ExitStatusesAndOptions) {
   const std::string examples = GREETPAD_EXAMPLES_DIR, faulty = std::string(GREETPAD_FIXTURES_DIR) + "/faulty";
   std::string output;
@@ -523,7 +562,8 @@ TEST(CheckCommand, FixLeavesAFileWithAnUnmappableCharacterAsItWas) {
   const std::string file = scratch.Write("QUOTES.TXT", bytes);
   std::string output;
   EXPECT_EQ(RunChecker("--fix " + file, output), 1);
-  EXPECT_NE(output.find("QUOTES.TXT:1:9: error: U+20AC \"\xE2\x82\xAC\" has no code page 437 form; the file is left as it was\n"),
+  EXPECT_NE(output.find("QUOTES.TXT:1:9: error: U+20AC \"\xE2\x82\xAC\" has no code page 437 form; the file is left as it was "
+                        "(--transliterate writes it as \"EUR\")\n"),
             std::string::npos)
       << output;
   EXPECT_EQ(scratch.Read("QUOTES.TXT"), bytes);

@@ -1,0 +1,183 @@
+#include "programs/fix_command.h"
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "check/encoding.h"
+#include "check/fix.h"
+#include "platform/cp437.h"
+#include "platform/host/file_replace.h"
+#include "platform/host/recode.h"
+
+namespace greetpad {
+namespace {
+
+// A character code page 437 lacks: its code point, and the character itself
+// where it is no control (a C1 control would act on the terminal).
+std::string CharacterName(std::string_view character) {
+  const Utf8Character decoded = DecodeUtf8(character);
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(decoded.code));
+  return decoded.code >= 0xA0 ? std::string(code) + " \"" + std::string(character) + "\"" : code;
+}
+
+std::string Place(const std::string& shown, std::size_t line, std::size_t column) {
+  return shown + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
+}
+
+void ReportUnmappable(const std::string& shown, const DataFileFixer& fixer, bool transliterating) {
+  for (const Unmappable& character : fixer.KeptUnmappable()) {
+    if (character.invalid) {
+      Print(Place(shown, character.line, character.column) + "error: the byte " +
+            QuotedForTerminal(character.character, false) + " is no UTF-8 character; the file is left as it was\n");
+      continue;
+    }
+    const std::string plain = transliterating ? "" : PlainForm(character.character);
+    const std::string help = plain.empty() ? "" : " (--transliterate writes it as \"" + plain + "\")";
+    Print(Place(shown, character.line, character.column) + "error: " + CharacterName(character.character) +
+          " has no code page 437 form" + (transliterating ? " and no plain form" : "") +
+          "; the file is left as it was" + help + "\n");
+  }
+  if (fixer.UnmappableCount() > fixer.KeptUnmappable().size()) {
+    Print(shown + ": error: " + std::to_string(fixer.UnmappableCount() - fixer.KeptUnmappable().size()) +
+          " more characters without a code page 437 form\n");
+  }
+}
+
+void ReportReplacements(const std::string& shown, const DataFileFixer& fixer) {
+  for (const Replacement& replaced : fixer.KeptReplacements()) {
+    Print(Place(shown, replaced.line, replaced.column) + "note: " + CharacterName(replaced.character) +
+          " is written as \"" + replaced.plain + "\"\n");
+  }
+  if (fixer.ReplacementCount() > fixer.KeptReplacements().size()) {
+    Print(shown + ": note: " + std::to_string(fixer.ReplacementCount() - fixer.KeptReplacements().size()) +
+          " more characters are written in their plain forms\n");
+  }
+}
+
+// The file's text as the fixer takes it: its own bytes, or with --from
+// their UTF-8, up to the first bytes that are no text of that encoding.
+struct Source {
+  FileRewrite& rewrite;
+  std::string from;
+  bool convertible = true;
+  std::size_t stop_line = 0, stop_column = 0;  // where the text of `from` stops
+};
+
+// Reads the file through the fixer, handing its output to `write` in pieces.
+bool FixInto(Source& source, DataFileFixer& fixer, const std::function<bool(std::string_view)>& write,
+             std::string& reason) {
+  ToUtf8 recoder;
+  if (!source.from.empty()) recoder.Open(source.from);
+  std::string out, utf8;
+  bool written = true;
+  const bool read = source.rewrite.ReadAll(
+      [&](std::string_view bytes) {
+        if (!source.from.empty()) {
+          utf8.clear();
+          if (source.convertible) source.convertible = recoder.Take(bytes, utf8);
+          bytes = utf8;
+        }
+        fixer.Take(bytes, out);
+        if (out.size() < (1u << 20)) return;  // handed over a megabyte at a time
+        written = written && write(out);
+        out.clear();
+      },
+      reason);
+  source.convertible = source.convertible && recoder.Finish();
+  fixer.Finish(out);
+  // All the fixer was given is the text before the stop.
+  source.stop_line = fixer.Line();
+  source.stop_column = fixer.Column() + 1;
+  return read && written && write(out);
+}
+
+bool FileIsUtf8(FileRewrite& rewrite, bool& utf8, std::string& reason) {
+  Utf8Detector detector;
+  detector.StartLine(1);
+  if (!rewrite.ReadAll([&](std::string_view bytes) { detector.Take(bytes); }, reason)) return false;
+  detector.EndLine();
+  utf8 = detector.Finding().is_utf8;
+  return true;
+}
+
+int CannotFix(const std::string& shown, const std::string& reason) {
+  Print(shown + ": error: cannot be fixed: " + QuotedForTerminal(reason, false) + "\n");
+  return 2;
+}
+
+std::string ChangesMade(const DataFileFixer& fixer, bool utf8, const FileRewrite& rewrite) {
+  std::string said = utf8 ? " in code page 437" : "";
+  said += " with CR LF line ends";
+  if (fixer.TabsExpanded() > 0) said += ", " + std::to_string(fixer.TabsExpanded()) + " tabs expanded to blanks";
+  if (fixer.LinesTrimmed() > 0) {
+    said += ", the blanks at the ends of " + std::to_string(fixer.LinesTrimmed()) + " lines dropped";
+  }
+  if (fixer.ReplacementCount() > 0) {
+    said += ", " + std::to_string(fixer.ReplacementCount()) + " characters in their plain forms";
+  }
+  if (rewrite.DropsSpecialBits()) said += "; its set-user-ID and set-group-ID bits are not carried over";
+  return said;
+}
+
+int Rewrite(const std::string& shown, Source& source, bool utf8, const CheckOptions& options) {
+  std::string reason;
+  if (const std::string refusal = source.rewrite.Refusal(options.force); !refusal.empty()) {
+    Print(shown + ": error: not rewritten: " + refusal + "\n");
+    return 2;
+  }
+  std::unique_ptr<DataFileFixer> fixer;
+  const FileRewrite::Outcome outcome = source.rewrite.Replace(
+      [&](const std::function<bool(std::string_view)>& write) {
+        fixer = std::make_unique<DataFileFixer>(utf8, options.transliterate);
+        return FixInto(source, *fixer, write, reason) && fixer->UnmappableCount() == 0 && source.convertible;
+      },
+      reason);
+  if (outcome == FileRewrite::Outcome::kChanged) {
+    Print(shown + ": error: not rewritten: the file changed while it was being fixed, and the version saved "
+                  "meanwhile is kept; run --fix again\n");
+    return 2;
+  }
+  if (outcome == FileRewrite::Outcome::kFailed) {
+    Print(shown + ": error: cannot be rewritten: " + QuotedForTerminal(reason, false) + "\n");
+    return 2;
+  }
+  ReportReplacements(shown, *fixer);
+  Print(shown + ": rewritten" + ChangesMade(*fixer, utf8, source.rewrite) + "\n");
+  return 0;
+}
+
+void ReportUnconvertible(const std::string& shown, const Source& source) {
+  Print(Place(shown, source.stop_line, source.stop_column) + "error: the bytes here are no text in " +
+        QuotedForTerminal(source.from, false) + ": name the encoding the file is written in with --from; the file "
+        "is left as it was\n");
+}
+
+}  // namespace
+
+int FixFile(const std::string& file, const CheckOptions& options) {
+  const std::string shown = QuotedForTerminal(file, false);
+  FileRewrite rewrite;
+  std::string reason;
+  if (!options.from.empty() && !ToUtf8().Open(options.from)) {
+    Print(shown + ": error: cannot be fixed: iconv knows no encoding " + QuotedForTerminal(options.from, false) + "\n");
+    return 2;
+  }
+  bool utf8 = !options.from.empty();
+  if (!rewrite.Open(file, reason) || (!utf8 && !FileIsUtf8(rewrite, utf8, reason))) return CannotFix(shown, reason);
+  Source source{rewrite, options.from};
+  DataFileFixer trial(utf8, options.transliterate);
+  if (!FixInto(source, trial, [](std::string_view) { return true; }, reason)) return CannotFix(shown, reason);
+  if (!source.convertible) {
+    ReportUnconvertible(shown, source);
+    return 1;
+  }
+  ReportUnmappable(shown, trial, options.transliterate);
+  if (trial.UnmappableCount() > 0) return 1;
+  if (!trial.Changed()) return 0;
+  return Rewrite(shown, source, utf8, options);
+}
+
+}  // namespace greetpad
