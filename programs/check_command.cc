@@ -19,6 +19,7 @@
 #include "check/setup.h"
 #include "programs/check_options.h"
 #include "programs/fix_command.h"
+#include "programs/preview_command.h"
 #include "core/site_settings.h"
 #include "platform/cp437.h"
 #include "platform/host/data_files.h"
@@ -94,6 +95,7 @@ int CheckSetup(const std::string& defaults_file, const std::string& installed_da
 // Fixes (with --fix) and checks one file; its exit status.
 int FixAndCheck(const std::string& file, const CheckOptions& options) {
   if (!options.named && IsSiteConf(file)) {
+    if (!options.date.empty()) return 0;  // a day's preview is of the data files
     PathFiles files;
     return StatusOf(CheckSiteConf(files, file), options.strict);
   }
@@ -102,6 +104,7 @@ int FixAndCheck(const std::string& file, const CheckOptions& options) {
     Print(QuotedForTerminal(file, false) + ": error: cannot tell which program reads this file; name it with --program\n");
     return 2;
   }
+  if (!options.date.empty()) return PreviewFile(file, SiteBeside(file).ForProgram(*profile), options.date);
   const int fixed = options.fix ? FixFile(file, options) : 0;
   if (fixed == 2) return 2;
   return std::max(fixed, Check(file, *profile, options.strict));
@@ -164,6 +167,7 @@ int CheckEveryFile(const CheckOptions& options) {
 int CheckCommand(int argc, char** argv) {
   CheckOptions options;
   if (const int status = ParseCheckOptions(argc, argv, options); status >= 0) return ReportWritten() ? status : 2;
+  if (options.files.empty() && !options.date.empty()) options.files.emplace_back(".");
   if (options.files.empty()) {
     const int status = CheckSetup(options.defaults, GREETPAD_DATA_DIR, GREETPAD_WEEKDAY_PROGRAMS, options.strict);
     return ReportWritten() ? status : 2;

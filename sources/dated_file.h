@@ -5,6 +5,7 @@
 #include "core/profile.h"
 #include "core/run_state.h"
 #include "platform/toolkit/console.h"
+#include "platform/toolkit/text_file.h"
 
 namespace greetpad {
 
@@ -18,6 +19,11 @@ inline constexpr std::size_t kDatePrefixLength = kDateLength + 1;
 // dated today, without their date. Stops the program when the file cannot
 // be opened or read.
 void ReadDatedLines(Console& console, const VariantProfile& profile, RunState& run,
+                    DailyText& text);
+
+// The same on a file that is open, for the day `mmdd`. A failure to read
+// ends the reading; the file's Error() tells.
+void TakeDatedLines(TextFile& file, std::string_view mmdd, const VariantProfile& profile, RunState& run,
                     DailyText& text);
 
 }  // namespace greetpad

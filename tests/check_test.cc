@@ -479,6 +479,34 @@ TEST(CheckCommand, FixConvertsOtherEncodingsAndWritesPlainForms) {
   }
 }
 
+// What a day shows: a dated file's first six entries of that day, cut as
+// the window cuts them, in UTF-8; a record file's records in a first draw's
+// reach, with greetpad.conf's count.
+TEST(CheckCommand, TheDatePreviewsWhatTheProgramsShow) {
+  Scratch scratch;
+  std::string events;
+  for (int i = 1; i <= 7; ++i) events += "0704 Entry " + std::to_string(i) + "\r\n";
+  events += "0705 Tomorrow\r\n0704 " + std::string(80, 'x') + "\r\n";
+  scratch.Write("EVENTS.TXT", "0704 Caf\x82 \r\n" + events);
+  scratch.Write("QUOTES.TXT", testing::Lines({"One", "- A", "*", "1", "2", "3", "4", "5", "6", "- B", "*", "Three", "- C",
+                                              "*", "Four", "- D", "*"}));
+  scratch.Write("greetpad.conf", "QUOTE_COUNT = 3\n");
+  std::string output;
+  EXPECT_EQ(RunChecker("--date=0704 " + scratch.path, output), 0) << output;
+  EXPECT_NE(output.find("EVENTS.TXT on 07-04, as greetpad-events shows it:\n  Caf\u00e9\n  Entry 1\n  Entry 2\n"
+                        "  Entry 3\n  Entry 4\n  Entry 5\n"),
+            std::string::npos) << output;
+  EXPECT_EQ(output.find("Entry 6"), std::string::npos) << output;
+  EXPECT_NE(output.find("QUOTES.TXT: a first draw of greetpad-quote (count 3) shows one of these records:\n"
+                        "  record 1 (line 1): One\n  record 2 (line 4) is never shown\n  record 3 (line 12): Three\n"),
+            std::string::npos) << output;
+  EXPECT_EQ(output.find("Four"), std::string::npos) << output;
+  EXPECT_EQ(RunChecker("--date=0705 " + scratch.path + "/EVENTS.TXT", output), 0);
+  EXPECT_EQ(output, "" + scratch.path + "/EVENTS.TXT on 07-05, as greetpad-events shows it:\n  Tomorrow\n");
+  EXPECT_EQ(RunChecker("--date=0230 " + scratch.path, output), 2);  // no such day
+  EXPECT_EQ(RunChecker("--date=1225 " + scratch.path + "/NONE.TXT", output), 2);
+}
+
 TEST(CheckCommand, ExitStatusesAndOptions) {
   const std::string examples = GREETPAD_EXAMPLES_DIR, faulty = std::string(GREETPAD_FIXTURES_DIR) + "/faulty";
   std::string output;

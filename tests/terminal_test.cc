@@ -189,6 +189,30 @@ TEST(Terminal, TheSitesConfIsOnTheScreen) {
   }
 }
 
+// Files as administrators write them, fixed by greetpad-check, show right:
+// Latin-1 converted, a tab expanded, the blanks after an author dropped.
+TEST(Terminal, FilesFixedByTheCheckerShowRight) {
+  const struct {
+    const char* options;
+    std::string bytes;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"--from=latin1", "Caf\xE9 in Z\xFCrich.\r\n- Ren\xE9\r\n*\r\n", {"Caf\u00e9 in Z\u00fcrich.", "- Ren\u00e9"}},
+      {"--transliterate", "\xE2\x80\x9CWell\tdone\xE2\x80\x9D\n- Ben   \n*\n", {"\"Well   done\"", "- Ben  \u2551"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::string directory = FixtureDirectory({{"QUOTES.TXT", c.bytes}});
+    const std::string fix = ProgramPath("greetpad-check") + " --fix " + c.options + " " + directory + "/QUOTES.TXT >/dev/null";
+    ASSERT_EQ(std::system(fix.c_str()), 0);
+    PtyOptions options;
+    options.directory = directory;
+    const PtyResult run = RunInPty(ProgramPath("greetpad-quote"), options);
+    EXPECT_EQ(run.exit_status, 0);
+    for (const std::string& text : c.shown) EXPECT_TRUE(ScreenHas(*run.screen, text)) << text;
+  }
+}
+
 TEST(Terminal, ArgumentsChangeNothing) {
   const std::string directory = FixtureDirectory({});
   PtyOptions plain, with_arguments;
