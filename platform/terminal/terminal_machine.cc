@@ -132,7 +132,7 @@ void TerminalMachine::OpenTerminal() {
 void TerminalMachine::TakeTerminal() {
   console_tones_ = !plain_ && ioctl(out_, KIOCSOUND, 0) == 0;
   handover::Terminal terminal{out_, in_, {}, {}, false, console_tones_, !plain_};
-  if (in_ < 0 || tcgetattr(in_, &saved_) != 0) {
+  if (in_ < 0 || (!saved_known_ && tcgetattr(in_, &saved_) != 0)) {
     handover::Arm(terminal, EndBytes());
     return;
   }
@@ -168,8 +168,9 @@ TerminalTraits TerminalMachine::DescribeTraits() {
   }
   termios modes{};
   const bool modes_known = tcgetattr(out_, &modes) == 0;
-  traits.newline_returns = modes_known && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR);
+  traits.newline_returns = newline_returns_ = modes_known && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR);
   slow_ = modes_known && SlowLine(modes);
+  if (modes_known && in_ == out_) saved_ = modes, saved_known_ = true;  // read once for both
   winsize size{};
   if (ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     traits.rows = size.ws_row;
@@ -191,11 +192,20 @@ void TerminalMachine::RestCursorOnRow(int row) {
   if (out_ >= 0) handover::SetEnd(EndBytes());
 }
 
+// The last frame and the terminal's restore go in one write.
 TerminalMachine::~TerminalMachine() {
   if (out_ < 0) return;
   SendHeldFrame();
+  pending_ += EndBytes();
+  Flush();
+  handover::SetEnd("");
   handover::GiveBack();
   if (own_terminal_) close(out_);
+}
+
+void TerminalMachine::Flush() {
+  Send(pending_);
+  pending_.clear();  // keeps its capacity from frame to frame
 }
 
 // A terminal or an output that is gone (a hang-up, a closed pipe) takes
@@ -221,12 +231,12 @@ void TerminalMachine::Present(const CellScreen& screen, const CursorState& curso
   SendFrame(screen, cursor);
 }
 
+// A frame goes out when it is to be seen: at the next pause, the next look
+// for a key, the next line on standard output, or the end.
 void TerminalMachine::SendFrame(const CellScreen& screen, const CursorState& cursor) {
-  frame_.clear();  // keeps its capacity from frame to frame
-  encoder_->Encode(screen, cursor, frame_);
+  encoder_->Encode(screen, cursor, pending_);
   presented_ = true;
   last_cursor_ = cursor;
-  Send(frame_);
 }
 
 void TerminalMachine::SendHeldFrame() {
@@ -253,15 +263,15 @@ void TerminalMachine::FollowTerminal(bool now) {
   if (!repaint) return;
   encoder_->ForgetEverything();
   if (!now || !presented_ || held_) return;
-  frame_.clear();
-  encoder_->EncodeAgain(last_cursor_, frame_);
-  Send(frame_);
+  encoder_->EncodeAgain(last_cursor_, pending_);
+  Flush();
 }
 
 // Pauses are for frames that are seen: without a terminal, and for frames
 // held back, nothing is waited for.
 void TerminalMachine::Pause(int milliseconds) {
   if (out_ < 0 || gone_ || hung_up_ || ((plain_ || slow_) && !keys_asked_)) return;
+  Flush();
   pause_deadline_ = PauseEnd(pause_deadline_, MonotonicNanoseconds(), milliseconds * 1000000LL);
   const timespec until{static_cast<time_t>(pause_deadline_ / 1000000000LL),
                        static_cast<long>(pause_deadline_ % 1000000000LL)};
@@ -276,6 +286,7 @@ void TerminalMachine::Pause(int milliseconds) {
 bool TerminalMachine::KeyWaiting() {
   keys_asked_ = true;
   SendHeldFrame();
+  Flush();
   if (pending_key_ >= 0) return true;
   if (out_ < 0) return false;
   if (in_ < 0 || hung_up_ || gone_) return true;
@@ -325,7 +336,7 @@ void TerminalMachine::Sound(int hertz) {
     // A console that refuses the tone stays silent; nothing else to do.
     (void)ioctl(out_, KIOCSOUND, hertz > 0 ? kTimerHertz / hertz : 0);
   } else if (hertz > 0 && !sounding_) {
-    Send("\a");
+    pending_ += '\a';  // with the frame it sounds with
   }
   sounding_ = hertz > 0;
 }
@@ -343,13 +354,12 @@ void TerminalMachine::WriteTextLine(std::string_view line) {
     }
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  termios modes{};
-  const bool newline_returns = tcgetattr(out_, &modes) == 0 && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR);
-  Send(text + (newline_returns ? "\n" : "\r\n"));
+  Send(text + (newline_returns_ ? "\n" : "\r\n"));
 }
 
 void TerminalMachine::WriteStandardOutput(std::string_view line) {
   SendHeldFrame();
+  Flush();
   std::string text(line);
   text += '\n';
   WriteAll(STDOUT_FILENO, text);
@@ -361,6 +371,7 @@ void TerminalMachine::WriteStandardOutput(std::string_view line) {
 // plain text) it is one line.
 void TerminalMachine::WriteMessage(std::string_view message) {
   SendHeldFrame();
+  Flush();
   if (out_ < 0 || plain_ || !isatty(STDOUT_FILENO)) {
     WriteStandardOutput(message);
     return;

@@ -48,6 +48,7 @@ class TerminalMachine : public Display, public Speaker, public StandardOutput {
   void Send(const std::string& bytes);
   void SendFrame(const CellScreen& screen, const CursorState& cursor);
   void SendHeldFrame();
+  void Flush();
   void FollowTerminal(bool now);
   bool FramesWaitedFor() const;
 
@@ -55,6 +56,8 @@ class TerminalMachine : public Display, public Speaker, public StandardOutput {
   int in_ = -1;            // the keyboard; -1 when there is none
   bool own_terminal_ = false;  // out_ and in_ are the controlling terminal, opened here
   termios saved_{};        // the keyboard's modes as found
+  bool saved_known_ = false;
+  bool newline_returns_ = false;  // the tty sends LF as CR LF
   unsigned char quit_key_ = 0x1C;
   bool monochrome_ = false;
   bool plain_ = false;     // no cursor addressing: plain lines of text, no escape at all
@@ -79,7 +82,7 @@ class TerminalMachine : public Display, public Speaker, public StandardOutput {
   CursorState last_cursor_;                // of the screen last sent, for a repaint
   std::optional<CellScreen> held_;         // on a slow line: the screen not sent yet
   CursorState held_cursor_;
-  std::string frame_;                      // the bytes of one frame
+  std::string pending_;                    // frames and bells not sent yet
 };
 
 }  // namespace greetpad
