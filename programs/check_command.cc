@@ -5,26 +5,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <exception>
-#include <functional>
 #include <cstdio>
-#include <memory>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/check.h"
 #include "check/encoding.h"
-#include "check/fix.h"
 #include "check/setup.h"
+#include "core/site_settings.h"
+#include "platform/host/data_files.h"
+#include "platform/toolkit/text_file.h"
 #include "programs/check_options.h"
 #include "programs/fix_command.h"
 #include "programs/preview_command.h"
-#include "core/site_settings.h"
-#include "platform/cp437.h"
-#include "platform/host/data_files.h"
-#include "platform/host/file_replace.h"
-#include "platform/toolkit/text_file.h"
 
 namespace greetpad {
 namespace {
@@ -49,6 +44,43 @@ int Check(const std::string& file, const VariantProfile& profile, bool strict) {
   return StatusOf(CheckFile(files, file, SiteBeside(file).ForProgram(profile)), strict);
 }
 
+// The reports of a data directory: its greetpad.conf, and the data file of
+// every program, by the name the programs open (a missing one only where a
+// login runs its program).
+void CheckDataDirectory(const std::string& data, const std::vector<const VariantProfile*>& chosen,
+                        std::vector<FileReport>& reports) {
+  PathFiles files;
+  const std::string conf = data + "/" + std::string(kSiteConfName);
+  if (IsRegularFile(conf)) reports.push_back(CheckSiteConf(files, conf));
+  const SiteSettings site = SiteBeside(conf);
+  for (const VariantProfile* profile : kAllProfiles) {
+    if (!ReadsDataFile(profile->SourceKind)) continue;
+    std::string file = DataFileIn(data, profile->DataFileName);
+    const bool needed = std::find(chosen.begin(), chosen.end(), profile) != chosen.end();
+    if (file.empty() && needed) file = data + "/" + std::string(profile->DataFileName);
+    if (!file.empty()) reports.push_back(CheckFile(files, file, site.ForProgram(*profile)));
+  }
+}
+
+std::string Counted(std::size_t count, const char* what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+int PrintSetup(const std::vector<FileReport>& reports, const DefaultsFile& defaults, const std::string& data,
+               bool strict) {
+  int status = 0;
+  std::size_t errors = 0, warnings = 0;
+  for (const FileReport& report : reports) {
+    status = std::max(status, StatusOf(report, strict));
+    errors += report.read_error != 0 ? 1 : report.Count(Severity::kError);
+    warnings += report.Count(Severity::kWarning);
+  }
+  Print("setup: " + Counted(reports.size(), "file") + " checked, " + Counted(errors, "error") + ", " +
+        Counted(warnings, "warning") + " (GREETPAD=" + QuotedForTerminal(defaults.program, false) + ", data in " +
+        QuotedForTerminal(data, false) + ")\n");
+  return status;
+}
+
 // The setup a login meets: the defaults file, then greetpad.conf and the
 // data files in the directory it names; one line sums it up.
 int CheckSetup(const std::string& defaults_file, const std::string& installed_data, std::string_view rotation,
@@ -65,31 +97,8 @@ int CheckSetup(const std::string& defaults_file, const std::string& installed_da
   std::vector<FileReport> reports{CheckDefaults(defaults_file, defaults, rotation, IsDirectory(data))};
   std::vector<const VariantProfile*> chosen;
   ProgramsChosen(defaults.program, rotation, chosen);
-  if (IsDirectory(data)) {
-    const std::string conf = data + "/" + std::string(kSiteConfName);
-    if (IsRegularFile(conf)) reports.push_back(CheckSiteConf(files, conf));
-    const SiteSettings site = SiteBeside(conf);
-    for (const VariantProfile* profile : kAllProfiles) {
-      if (!ReadsDataFile(profile->SourceKind)) continue;
-      const std::string file = data + "/" + std::string(profile->DataFileName);
-      const bool needed = std::find(chosen.begin(), chosen.end(), profile) != chosen.end();
-      if (needed || IsRegularFile(file)) reports.push_back(CheckFile(files, file, site.ForProgram(*profile)));
-    }
-  }
-  int status = 0;
-  std::size_t errors = 0, warnings = 0;
-  for (const FileReport& report : reports) {
-    status = std::max(status, StatusOf(report, strict));
-    errors += report.read_error != 0 ? 1 : report.Count(Severity::kError);
-    warnings += report.Count(Severity::kWarning);
-  }
-  const auto plural = [](std::size_t count, const char* what) {
-    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
-  };
-  Print("setup: " + plural(reports.size(), "file") + " checked, " + plural(errors, "error") + ", " +
-        plural(warnings, "warning") + " (GREETPAD=" + QuotedForTerminal(defaults.program, false) +
-        ", data in " + QuotedForTerminal(data, false) + ")\n");
-  return status;
+  if (IsDirectory(data)) CheckDataDirectory(data, chosen, reports);
+  return PrintSetup(reports, defaults, data, strict);
 }
 
 // Fixes (with --fix) and checks one file; its exit status.
