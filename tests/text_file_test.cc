@@ -259,5 +259,27 @@ TEST(FindNeedleOrStop, FindsWhatAPlainSearchFinds) {
   }
 }
 
+TEST(FindNeedleAfterLineEndOrStop, FindsWhatAPlainSearchFinds) {
+  RandomState random{8};
+  const char alphabet[] = {'1', '2', '\r', '\n', '\x1A', 'x'};
+  for (int trial = 0; trial < 5000; ++trial) {
+    std::string bytes(RandomBelow(random, 90), ' ');
+    for (char& c : bytes) c = alphabet[RandomBelow(random, 6)];
+    const std::string needle = std::string("121").substr(0, 1 + RandomBelow(random, 3));
+    const std::size_t from = bytes.empty() ? 0 : RandomBelow(random, static_cast<std::uint16_t>(bytes.size()));
+    const char* begin = bytes.data() + from;
+    const char* end = bytes.data() + bytes.size();
+    const auto matches = [&](const char* at) {
+      const bool line_start = at == begin || at[-1] == '\r' || at[-1] == '\n';
+      return line_start && static_cast<std::size_t>(end - at) >= needle.size() &&
+             std::string_view(at, needle.size()) == needle;
+    };
+    const char* plain = begin;
+    while (plain < end && *plain != '\x1A' && !matches(plain)) ++plain;
+    ASSERT_EQ(FindNeedleAfterLineEndOrStop(begin, end, needle, '\x1A') - bytes.data(), plain - bytes.data())
+        << trial;
+  }
+}
+
 }  // namespace
 }  // namespace greetpad

@@ -190,9 +190,71 @@ const char* FindNeedleOrStop(const char* begin, const char* end, std::string_vie
   }
   return FindOneByOne(at, end, needle, stop);
 }
+
+const char* AfterLineEndOneByOne(const char* at, const char* end, std::string_view needle, char stop) {
+  for (; at < end; ++at) {
+    if (*at == stop || ((at[-1] == '\r' || at[-1] == '\n') && NeedleAt(at, end, needle))) return at;
+  }
+  return end;
+}
+
+// Thirty-two places at a time, where the processor has AVX2.
+__attribute__((target("avx2"))) const char* WideAfterLineEnd(const char* at, const char* end, std::string_view needle,
+                                                              char stop) {
+  const __m256i first = _mm256_set1_epi8(needle.front()), last = _mm256_set1_epi8(needle.back());
+  const __m256i stops = _mm256_set1_epi8(stop), cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+  const std::size_t reach = needle.size() - 1;
+  for (; end - at >= static_cast<std::ptrdiff_t>(32 + reach); at += 32) {
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i there = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + reach));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
+    const __m256i after_end = _mm256_or_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(before, lf));
+    const __m256i matches =
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(here, first), _mm256_cmpeq_epi8(there, last)), after_end);
+    const __m256i candidates = _mm256_or_si256(matches, _mm256_cmpeq_epi8(here, stops));
+    for (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(candidates)); mask != 0; mask &= mask - 1) {
+      const char* place = at + __builtin_ctz(mask);
+      if (*place == stop || NeedleAt(place, end, needle)) return place;
+    }
+  }
+  return AfterLineEndOneByOne(at, end, needle, stop);
+}
+
+// As above, a candidate also wants a CR or a LF in the byte before it: in a
+// data file nearly every match of a date's digits inside a line falls away
+// without a comparison.
+const char* FindNeedleAfterLineEndOrStop(const char* begin, const char* end, std::string_view needle, char stop) {
+  if (begin == end || *begin == stop || NeedleAt(begin, end, needle)) return begin;
+  if (line_walks::WideAvailable()) return WideAfterLineEnd(begin + 1, end, needle, stop);
+  const __m128i first = _mm_set1_epi8(needle.front()), last = _mm_set1_epi8(needle.back());
+  const __m128i stops = _mm_set1_epi8(stop), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const std::size_t reach = needle.size() - 1;
+  const char* at = begin + 1;
+  for (; end - at >= static_cast<std::ptrdiff_t>(16 + reach); at += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + reach));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
+    const __m128i after_end = _mm_or_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(before, lf));
+    const __m128i matches = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(there, last)), after_end);
+    const __m128i candidates = _mm_or_si128(matches, _mm_cmpeq_epi8(here, stops));
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(candidates)); mask != 0; mask &= mask - 1) {
+      const char* place = at + __builtin_ctz(mask);
+      if (*place == stop || NeedleAt(place, end, needle)) return place;
+    }
+  }
+  return AfterLineEndOneByOne(at, end, needle, stop);
+}
 #else
 const char* FindNeedleOrStop(const char* begin, const char* end, std::string_view needle, char stop) {
   return FindOneByOne(begin, end, needle, stop);
+}
+
+const char* FindNeedleAfterLineEndOrStop(const char* begin, const char* end, std::string_view needle, char stop) {
+  if (begin == end || *begin == stop || NeedleAt(begin, end, needle)) return begin;
+  for (const char* at = begin + 1; at < end; ++at) {
+    if (*at == stop || ((at[-1] == '\r' || at[-1] == '\n') && NeedleAt(at, end, needle))) return at;
+  }
+  return end;
 }
 
 LineWalk line_walks::Narrow(const char* begin, const char* end, const char before[2], std::size_t most,

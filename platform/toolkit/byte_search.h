@@ -13,6 +13,9 @@ namespace greetpad {
 // The first place in [begin, end) where all of `needle` (not empty) stands,
 // or where `stop` stands, whichever comes first; `end` where neither does.
 const char* FindNeedleOrStop(const char* begin, const char* end, std::string_view needle, char stop);
+// The same for a needle that matters only at the start of a line: where it
+// stands at `begin` or right after a CR or a LF, or where `stop` stands.
+const char* FindNeedleAfterLineEndOrStop(const char* begin, const char* end, std::string_view needle, char stop);
 
 }  // namespace greetpad
 

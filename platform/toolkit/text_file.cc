@@ -64,7 +64,7 @@ bool TextFile::SkipToLineStartingWith(std::string_view prefix) {
     const char* block = block_.data();
     const char* end = block + length_;
     for (const char* at = block + position_;;) {
-      at = FindNeedleOrStop(at, end, prefix, kEndOfFileByte);
+      at = FindNeedleAfterLineEndOrStop(at, end, prefix, kEndOfFileByte);
       if (at == end) break;
       position_ = static_cast<std::size_t>(at - block);
       if (*at == kEndOfFileByte) {
