@@ -21,6 +21,7 @@
 #include "platform/terminal/screen_encoder.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "platform/cp437.h"
 
@@ -61,12 +62,38 @@ std::string MonochromeCodes(Attribute attribute) {
 
 bool IsBlank(Cell cell) { return cell.character == ' ' || cell.character == 0; }
 
-std::string Decimal(int number) { return std::to_string(number); }
+int Digits(int number) {
+  int digits = 1;
+  for (; number >= 10; number /= 10) ++digits;
+  return digits;
+}
+
+void AppendDecimal(std::string& out, int number) {
+  char digits[12];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
 
 void Csi(std::string& out, int number, char final) {
   out += "\x1b[";
-  if (number != 1) out += std::to_string(number);
+  if (number != 1) AppendDecimal(out, number);
   out += final;
+}
+
+// The lengths of the moves, told without making them.
+std::size_t ForwardLength(int columns) { return 3 + static_cast<std::size_t>(columns != 1 ? Digits(columns) : 0); }
+
+std::size_t PositionLength(int column, int row) {
+  return 3 + static_cast<std::size_t>((row != 1 || column != 1 ? Digits(row) : 0) + (column != 1 ? 1 + Digits(column) : 0));
+}
+
+void AppendPosition(std::string& out, int column, int row) {
+  out += "\x1b[";
+  if (row != 1 || column != 1) AppendDecimal(out, row);
+  if (column != 1) {
+    out += ';';
+    AppendDecimal(out, column);
+  }
+  out += 'H';
 }
 
 }  // namespace
@@ -78,10 +105,6 @@ bool ScreenEncoder::LooksSame(Cell shown, Cell wanted) const {
   return !traits_.monochrome && IsBlank(shown) && IsBlank(wanted) &&
          (shown.attribute & 0xF0) == (wanted.attribute & 0xF0);
 }
-
-// Read from the row's marks, made before the row is sent: they hold for every
-// cell not yet sent, which is all that the callers look at.
-bool ScreenEncoder::Unchanged(const CellScreen&, int column, int) const { return !changed_[column]; }
 
 void ScreenEncoder::MarkChanges(const CellScreen& screen, int row, int columns) {
   const Cell* shown = shown_.RowCells(row);
@@ -144,7 +167,7 @@ void ScreenEncoder::EncodeRow(const CellScreen& screen, int row, std::string& ou
     }
     const Cell cell = screen.At(column, row);
     const int run = column < sent_one_by_one_until ? 0 : BlankRun(screen, column, row);
-    if (run > 0 && !ErasePays(screen, column, run, row)) sent_one_by_one_until = column + run;
+    if (run > 0 && !ErasePays(column, run)) sent_one_by_one_until = column + run;
     if (run > 0 && column >= sent_one_by_one_until) {
       MoveTo(column, row, out);
       const Cell blank = BlankAs(cell, out);
@@ -164,13 +187,13 @@ int ScreenEncoder::BlankRun(const CellScreen& screen, int column, int row) const
   // Terminals differ in whether an erase keeps reverse video: monochrome
   // renditions always send their blanks.
   if (!traits_.erase_keeps_background || traits_.monochrome) return 0;
-  const Cell first = screen.At(column, row);
+  const Cell* cells = screen.RowCells(row);
+  const Cell first = cells[column - 1];
   if (!IsBlank(first)) return 0;
   const int columns = std::min(traits_.columns, CellScreen::kWidth);
   int end = column, last_changed = column;
-  while (end <= columns && IsBlank(screen.At(end, row)) && screen.At(end, row).attribute == first.attribute) {
-    if (!Unchanged(screen, end, row)) last_changed = end;
-    ++end;
+  for (; end <= columns && IsBlank(cells[end - 1]) && cells[end - 1].attribute == first.attribute; ++end) {
+    if (changed_[end]) last_changed = end;
   }
   return last_changed - column + 1;
 }
@@ -188,22 +211,22 @@ Cell ScreenEncoder::BlankAs(Cell cell, std::string& out) {
 // move past the run that the next change on the row then needs, are shorter
 // than sending the run's changed blanks one by one and moving over the
 // unchanged ones between them.
-bool ScreenEncoder::ErasePays(const CellScreen& screen, int column, int run, int row) const {
+bool ScreenEncoder::ErasePays(int column, int run) const {
   const int columns = std::min(traits_.columns, CellScreen::kWidth);
-  int erase = 3 + static_cast<int>(Decimal(run).size());
+  int erase = 3 + Digits(run);
   for (int next = column + run; next <= columns; ++next) {
-    if (!Unchanged(screen, next, row)) {
-      erase += static_cast<int>(Forward(run).size());
+    if (changed_[next]) {
+      erase += static_cast<int>(ForwardLength(run));
       break;
     }
   }
   int one_by_one = 0, gap = 0;
   for (int c = column; c < column + run; ++c) {
-    if (Unchanged(screen, c, row)) {
+    if (!changed_[c]) {
       ++gap;
       continue;
     }
-    if (gap > 0) one_by_one += std::min(gap, static_cast<int>(Forward(gap).size()));
+    if (gap > 0) one_by_one += std::min(gap, static_cast<int>(ForwardLength(gap)));
     gap = 0;
     ++one_by_one;
   }
@@ -229,53 +252,49 @@ void ScreenEncoder::Put(int column, int row, Cell cell, std::string& out) {
 // full position.
 void ScreenEncoder::MoveTo(int column, int row, std::string& out) {
   if (at_row_ == row && at_column_ == column) return;
-  std::string move = Position(column, row);
+  enum class Way { kPosition, kResend, kForward, kDown } way = Way::kPosition;
+  std::size_t shortest = PositionLength(column, row);
+  const int lines = row - at_row_;
   if (at_row_ == row && at_column_ > 0 && column > at_column_) {
-    const std::string again = Resend(at_column_, column, row);
-    const std::string along = again.empty() ? Forward(column - at_column_) : again;
-    if (along.size() < move.size()) move = along;
-    if (!again.empty() && move == again) {
-      for (int c = at_column_; c < column; ++c) shown_.Put(c, row, {shown_.At(c, row).character, static_cast<Attribute>(pen_)});
-    }
-  } else if (at_row_ > 0 && row > at_row_ && row <= traits_.rows && row - at_row_ <= 3) {
-    std::string down;
-    for (int r = at_row_; r < row; ++r) down += traits_.newline_returns ? "\n" : "\r\n";
-    if (column > 1) down += Forward(column - 1);
+    const bool resend = CanResend(at_column_, column, row);
+    const std::size_t along = resend ? static_cast<std::size_t>(column - at_column_) : ForwardLength(column - at_column_);
+    if (along < shortest) way = resend ? Way::kResend : Way::kForward;
+  } else if (at_row_ > 0 && lines > 0 && row <= traits_.rows && lines <= 3) {
     // A LF that the tty sends as CR LF costs two bytes on the line.
-    const std::size_t cost = down.size() + (traits_.newline_returns ? static_cast<std::size_t>(row - at_row_) : 0);
-    if (cost < move.size()) move = down;
+    const std::size_t down = static_cast<std::size_t>(2 * lines) + (column > 1 ? ForwardLength(column - 1) : 0);
+    if (down < shortest) way = Way::kDown;
   }
-  out += move;
+  switch (way) {
+    case Way::kPosition: AppendPosition(out, column, row); break;
+    case Way::kForward: Csi(out, column - at_column_, 'C'); break;
+    case Way::kResend:
+      for (int c = at_column_; c < column; ++c) {
+        const Cell between = shown_.At(c, row);
+        out += static_cast<char>(between.character);
+        shown_.Put(c, row, {between.character, static_cast<Attribute>(pen_)});
+      }
+      break;
+    case Way::kDown:
+      for (int r = at_row_; r < row; ++r) out += traits_.newline_returns ? "\n" : "\r\n";
+      if (column > 1) Csi(out, column - 1, 'C');
+      break;
+  }
   at_column_ = column;
   at_row_ = row;
 }
 
-std::string ScreenEncoder::Position(int column, int row) {
-  std::string move = "\x1b[";
-  if (row != 1 || column != 1) move += Decimal(row);
-  if (column != 1) move += ";" + Decimal(column);
-  return move + "H";
-}
-
-std::string ScreenEncoder::Forward(int columns) {
-  std::string move;
-  Csi(move, columns, 'C');
-  return move;
-}
-
-// The unchanged cells between the cursor and the column, where they are few,
-// one byte each and look the same in the pen; empty otherwise.
-std::string ScreenEncoder::Resend(int from, int to, int row) const {
-  std::string cells;
-  if (to - from > kLongestResend || pen_ < 0 || line_drawing_ == 1) return cells;
+// Whether the unchanged cells between the cursor and the column are few, one
+// byte each and look the same in the pen, so that sending them again moves
+// the cursor there.
+bool ScreenEncoder::CanResend(int from, int to, int row) const {
+  if (to - from > kLongestResend || pen_ < 0 || line_drawing_ == 1) return false;
   for (int c = from; c < to; ++c) {
     const Cell between = shown_.At(c, row);
     const Cell again{between.character, static_cast<Attribute>(pen_)};
     // Only a printable ASCII byte is its own glyph: 127 is the house, "⌂".
-    if (between.character < 0x20 || between.character >= 0x7F || !LooksSame(between, again)) return "";
-    cells += static_cast<char>(between.character);
+    if (between.character < 0x20 || between.character >= 0x7F || !LooksSame(between, again)) return false;
   }
-  return cells;
+  return true;
 }
 
 void ScreenEncoder::PutGlyph(unsigned char byte, std::string& out) {

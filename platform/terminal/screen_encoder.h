@@ -62,14 +62,11 @@ class ScreenEncoder {
   void EncodeRow(const CellScreen& screen, int row, std::string& out);
   void MarkChanges(const CellScreen& screen, int row, int columns);
   int BlankRun(const CellScreen& screen, int column, int row) const;
-  bool ErasePays(const CellScreen& screen, int column, int run, int row) const;
+  bool ErasePays(int column, int run) const;
   bool LooksSame(Cell shown, Cell wanted) const;
-  bool Unchanged(const CellScreen& screen, int column, int row) const;
   Cell BlankAs(Cell cell, std::string& out);
   void MoveTo(int column, int row, std::string& out);
-  static std::string Position(int column, int row);
-  static std::string Forward(int columns);
-  std::string Resend(int from, int to, int row) const;
+  bool CanResend(int from, int to, int row) const;
   void SetRendition(Attribute attribute, std::string& out);
   void Put(int column, int row, Cell cell, std::string& out);
   void PutGlyph(unsigned char byte, std::string& out);
@@ -81,7 +78,9 @@ class ScreenEncoder {
   int at_column_ = 0, at_row_ = 0;  // the terminal's cursor, 0 when unknown
   int cursor_visible_ = -1;
   int line_drawing_ = -1;  // whether the terminal is in its line-drawing set, -1 when unknown
-  std::array<bool, CellScreen::kWidth + 2> changed_{};  // of the row being sent, by column
+  // Of the row being sent, by column: made before the row is sent, they hold
+  // for every cell not yet sent, which is all that is asked of them.
+  std::array<bool, CellScreen::kWidth + 2> changed_{};
   std::uint64_t lineage_ = 0, clears_ = 0;  // of the screen sent last
   bool marks_hold_ = false;                 // its marks of changes can be trusted this frame
 };
