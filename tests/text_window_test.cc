@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "platform/memory/memory_machine.h"
 
 namespace greetpad {
@@ -150,6 +152,46 @@ TEST_F(TextWindowTest, AnimationFramesGrowFromTheCentre) {
   EXPECT_EQ(frames[1].At(15, 12), (Cell{' ', 0x5E}));
   EXPECT_EQ(frames[1].At(17, 12), Cell{});
   EXPECT_EQ(frames[5].At(10, 10).character, 0xC9);  // the last frame is the whole window
+}
+
+// Each frame of an opening is its step's whole box over what was there:
+// the frame on its edge, blanks inside, the screen before outside it.
+TEST_F(TextWindowTest, EveryAnimationFrameIsItsStepsWholeBox) {
+  for (const auto& [x1, y1, x2, y2] : {std::array{1, 1, 80, 20}, std::array{16, 3, 65, 5}, std::array{10, 10, 20, 14},
+                                       std::array{38, 12, 43, 15}, std::array{5, 2, 7, 24}}) {
+    MemoryMachine fresh;
+    fresh.KeepEveryScreen();
+    Console screen(fresh);
+    for (int row = 1; row <= 25; ++row) screen.FASTWRITE(std::string(80, 'x'), row, 1, 0x12);
+    TextWindow window = Framed(x1, y1, x2, y2);
+    window.ENABLEEXPLOSIONS(5);
+    window.DRAW(screen);
+    const int width = x2 - x1, height = y2 - y1, longer = std::max(width, height), shorter = std::min(width, height);
+    std::size_t frame = 0;
+    for (int step = longer / 2; step >= 0; --step) {
+      if (longer / 2 > 10 && step % 2 != 0) continue;
+      const int down = longer > 0 ? step * shorter / longer : 0;
+      const int dx = width >= height ? step : down, dy = width >= height ? down : step;
+      const int bx1 = x1 + dx, by1 = y1 + dy, bx2 = x2 - dx, by2 = y2 - dy;
+      ASSERT_LT(frame, fresh.Screens().size());
+      const CellScreen& shown = fresh.Screens()[frame++];
+      for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+          const bool inside = column >= bx1 && column <= bx2 && row >= by1 && row <= by2;
+          const bool edge = inside && (column == bx1 || column == bx2 || row == by1 || row == by2);
+          const Cell cell = shown.At(column, row);
+          if (!inside) {
+            ASSERT_EQ(cell, (Cell{'x', 0x12})) << column << "," << row << " step " << step;
+          } else if (edge) {
+            ASSERT_EQ(cell.attribute, 0x5F) << column << "," << row << " step " << step;
+          } else {
+            ASSERT_EQ(cell, (Cell{' ', 0x5E})) << column << "," << row << " step " << step;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(frame, fresh.Screens().size());
+  }
 }
 
 TEST_F(TextWindowTest, SoundEffectsRiseWithEachStepThenStop) {

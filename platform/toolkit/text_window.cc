@@ -56,8 +56,12 @@ int TextWindow::ExplosionSteps() const {
 
 void TextWindow::DRAW(Console& console) {
   if (!valid_) return;
-  if (explosion_ms_ > 0) Explode(console);
-  DrawBox(console, x1_, y1_, x2_, y2_);
+  // The explosion's last step is the whole box.
+  if (explosion_ms_ > 0) {
+    Explode(console);
+  } else {
+    DrawBox(console, {x1_, y1_, x2_, y2_});
+  }
   DrawTitle(console);
   if (shadow_on_) DrawShadow(console);
   console.WINDOW(x1_, y1_, x2_, y2_);
@@ -71,41 +75,54 @@ void TextWindow::Explode(Console& console) const {
   const int width = x2_ - x1_, height = y2_ - y1_;
   const int longer = std::max(width, height), shorter = std::min(width, height);
   const bool sound = (options_.bits & WSOUNDEFFECTS) != 0;
+  Box drawn{};
+  bool first = true;
   for (int step = LargestStep(); step >= 0; --step) {
     if (!ShowsStep(step)) continue;
     const int across = step, down = longer > 0 ? step * shorter / longer : 0;
     const int dx = width >= height ? across : down, dy = width >= height ? down : across;
-    DrawBox(console, x1_ + dx, y1_ + dy, x2_ - dx, y2_ - dy);
+    const Box box{x1_ + dx, y1_ + dy, x2_ - dx, y2_ - dy};
+    DrawBox(console, box, first ? nullptr : &drawn);
+    drawn = box;
+    first = false;
     if (sound) console.machine().speaker.Sound(1320 - 35 * step);
     console.DELAY(explosion_ms_);
   }
   if (sound) console.machine().speaker.Sound(0);
 }
 
-void TextWindow::DrawBox(Console& console, int x1, int y1, int x2, int y2) const {
+void TextWindow::DrawBox(Console& console, Box box, const Box* drawn) const {
   const Attribute frame = console.Pick(frame_.colour, frame_.mono);
   const Attribute text = console.Pick(text_.colour, text_.mono);
-  const bool lines = frame_type_ == FrameType::DBLWINDOWFRAME;
   CellScreen& screen = console.screen();
-  for (int row = y1; row <= y2; ++row) {
-    for (int column = x1; column <= x2; ++column) {
-      const bool top = row == y1, bottom = row == y2, left = column == x1, right = column == x2;
-      if (!(top || bottom || left || right)) {
-        screen.Put(column, row, {' ', text});
-        continue;
-      }
-      char c = ' ';
-      if (lines) {
-        if (top && left) c = frame_char::kTopLeft;
-        else if (top && right) c = frame_char::kTopRight;
-        else if (bottom && left) c = frame_char::kBottomLeft;
-        else if (bottom && right) c = frame_char::kBottomRight;
-        else if (top || bottom) c = frame_char::kAcross;
-        else c = frame_char::kDown;
-      }
-      screen.Put(column, row, {static_cast<std::uint8_t>(c), frame});
+  for (int row = box.y1; row <= box.y2; ++row) {
+    // The cells inside the frame drawn before are blank already.
+    const bool through_drawn = drawn != nullptr && row > drawn->y1 && row < drawn->y2 && drawn->x2 - drawn->x1 >= 2;
+    const int skip_from = through_drawn ? drawn->x1 + 1 : box.x2 + 1, skip_to = through_drawn ? drawn->x2 - 1 : box.x2;
+    for (int column = box.x1; column <= box.x2; ++column) {
+      if (column == skip_from) column = skip_to + 1;
+      if (column > box.x2) break;
+      DrawBoxCell(screen, box, column, row, frame, text);
     }
   }
+}
+
+void TextWindow::DrawBoxCell(CellScreen& screen, Box box, int column, int row, Attribute frame, Attribute text) const {
+  const bool top = row == box.y1, bottom = row == box.y2, left = column == box.x1, right = column == box.x2;
+  if (!(top || bottom || left || right)) {
+    screen.Put(column, row, {' ', text});
+    return;
+  }
+  char c = ' ';
+  if (frame_type_ == FrameType::DBLWINDOWFRAME) {
+    if (top && left) c = frame_char::kTopLeft;
+    else if (top && right) c = frame_char::kTopRight;
+    else if (bottom && left) c = frame_char::kBottomLeft;
+    else if (bottom && right) c = frame_char::kBottomRight;
+    else if (top || bottom) c = frame_char::kAcross;
+    else c = frame_char::kDown;
+  }
+  screen.Put(column, row, {static_cast<std::uint8_t>(c), frame});
 }
 
 // HETC: in the top frame row, centred, cut before the top-right corner.

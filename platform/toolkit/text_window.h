@@ -65,7 +65,13 @@ class TextWindow {
  private:
   int LargestStep() const;
   bool ShowsStep(int step) const;
-  void DrawBox(Console& console, int x1, int y1, int x2, int y2) const;
+  struct Box {
+    int x1, y1, x2, y2;
+  };
+  // Draws the box; with `drawn`, a box inside it drawn the step before, the
+  // cells inside that box's frame, blank already, are left as they are.
+  void DrawBox(Console& console, Box box, const Box* drawn = nullptr) const;
+  void DrawBoxCell(CellScreen& screen, Box box, int column, int row, Attribute frame, Attribute text) const;
   void Explode(Console& console) const;
   void DrawTitle(Console& console) const;
   void DrawShadow(Console& console) const;
