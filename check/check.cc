@@ -323,7 +323,8 @@ constexpr int kDaysOfLeapYear = [] {
   return days;
 }();
 
-// Month and day as "MMDD"; 0 when the text is not one.
+}  // namespace
+
 int DateOf(std::string_view text) {
   if (text.size() < 4 || !std::all_of(text.begin(), text.begin() + 4, [](char c) { return c >= '0' && c <= '9'; })) {
     return 0;
@@ -331,6 +332,8 @@ int DateOf(std::string_view text) {
   const int month = (text[0] - '0') * 10 + (text[1] - '0'), day = (text[2] - '0') * 10 + (text[3] - '0');
   return month >= 1 && month <= 12 && day >= 1 && day <= kDaysInMonth[month] ? month * 100 + day : 0;
 }
+
+namespace {
 
 std::string DayName(int date) {
   const char digits[] = {char('0' + date / 1000), char('0' + date / 100 % 10), '-', char('0' + date / 10 % 10),

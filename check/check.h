@@ -56,6 +56,9 @@ const VariantProfile* ProfileForFileName(std::string_view path);
 // A program by its name, with or without "greetpad-"; null when unknown or
 // when it reads no file.
 const VariantProfile* ProfileNamed(std::string_view name);
+// A month and day as a dated file writes them ("MMDD" first): month * 100 +
+// day, or 0 where the text begins with none (1301, 0230, 7/04).
+int DateOf(std::string_view text);
 
 // Checks the file that `files` opens under `name`, as `profile` reads it.
 // Lines that cannot matter one by one are passed through the blocks unread,

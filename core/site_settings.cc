@@ -216,8 +216,7 @@ namespace {
 // A code page 437 value as greetpad.conf writes it, in UTF-8; in quotes
 // where blanks at its ends would be dropped.
 std::string AsWritten(std::string_view cp437) {
-  std::string utf8;
-  for (char byte : cp437) utf8 += Cp437Glyph(static_cast<unsigned char>(byte));
+  const std::string utf8 = Cp437ToUtf8(cp437);
   const bool padded = !cp437.empty() && (cp437.front() == ' ' || cp437.back() == ' ');
   return padded ? "\"" + utf8 + "\"" : utf8;
 }

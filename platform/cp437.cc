@@ -271,6 +271,12 @@ constexpr std::string_view kGlyphs[256] = {
 
 std::string_view Cp437Glyph(unsigned char byte) { return kGlyphs[byte]; }
 
+std::string Cp437ToUtf8(std::string_view bytes) {
+  std::string utf8;
+  for (const char c : bytes) utf8 += kGlyphs[static_cast<unsigned char>(c)];
+  return utf8;
+}
+
 char Cp437Ascii(unsigned char byte) {
   static constexpr char kAscii[] =
       " ***************><|!PS-|^v><L-^v !\"#$%&'()*+,-./0123456789:;<=>?"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace greetpad {
@@ -9,6 +10,8 @@ namespace greetpad {
 // The glyph of a code page 437 byte as UTF-8. Bytes 0 to 31 and 127 are
 // glyphs too (smileys, arrows, the house), exactly as the PC screen draws them.
 std::string_view Cp437Glyph(unsigned char byte);
+// A text of code page 437 bytes as the screen shows it, in UTF-8.
+std::string Cp437ToUtf8(std::string_view bytes);
 
 // One UTF-8 character at the start of `bytes`: its code point and length in
 // bytes. `length` is 0 where the bytes are not a valid UTF-8 character (a

@@ -83,12 +83,7 @@ constexpr option kLongOptions[] = {
     {"force", no_argument, nullptr, kForce},             {"strict", no_argument, nullptr, kStrict},
     {"help", no_argument, nullptr, 'h'},                 {nullptr, 0, nullptr, 0}};
 
-bool IsDay(const std::string& mmdd) {
-  if (mmdd.size() != 4 || mmdd.find_first_not_of("0123456789") != std::string::npos) return false;
-  constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const int month = std::stoi(mmdd.substr(0, 2)), day = std::stoi(mmdd.substr(2));
-  return month >= 1 && month <= 12 && day >= 1 && day <= kDays[month - 1];
-}
+bool IsDay(const std::string& mmdd) { return mmdd.size() == 4 && DateOf(mmdd) != 0; }
 
 // One option; the exit status when it ends the run, else -1.
 int TakeOption(int code, const char* argument, const char* given, CheckOptions& options) {

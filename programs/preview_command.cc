@@ -16,13 +16,6 @@
 namespace greetpad {
 namespace {
 
-// A line as the screen shows it, in UTF-8.
-std::string Shown(std::string_view cp437) {
-  std::string utf8;
-  for (const char c : cp437) utf8 += Cp437Glyph(static_cast<unsigned char>(c));
-  return utf8;
-}
-
 int CannotRead(const std::string& file, const TextFile& text) {
   const FileError error = text.Error();
   Print(QuotedForTerminal(file, false) + ": error: " + std::string(error.reason.empty() ? "cannot be read" : error.reason) +
@@ -38,7 +31,7 @@ int PreviewDated(const std::string& file, TextFile& text, const VariantProfile& 
   Print(QuotedForTerminal(file, false) + " on " + mmdd.substr(0, 2) + "-" + mmdd.substr(2) + ", as " +
         std::string(profile.ProgramName) + " shows it:\n");
   if (shown.QLINENO == 0) Print("  (no entry: the window is shown empty)\n");
-  for (int I = 1; I <= shown.QLINENO; ++I) Print("  " + Shown(shown.QUOTELINES[I].View()) + "\n");
+  for (int I = 1; I <= shown.QLINENO; ++I) Print("  " + Cp437ToUtf8(shown.QUOTELINES[I].View()) + "\n");
   return 0;
 }
 
@@ -74,7 +67,7 @@ int PreviewRecords(const std::string& file, TextFile& text, const VariantProfile
     }
     ++shown;
     Print("  record " + std::to_string(record.number) + " (line " + std::to_string(record.start + 1) +
-          "): " + Shown(lines[record.start]) + "\n");
+          "): " + Cp437ToUtf8(lines[record.start]) + "\n");
   }
   if (shown == 0) Print("  (none: a draw goes on past them, or reads the file again)\n");
   return 0;

@@ -345,13 +345,10 @@ void TerminalMachine::Sound(int hertz) {
 void TerminalMachine::WriteTextLine(std::string_view line) {
   if (out_ < 0) return;
   std::string text;
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (utf8_) {
-      text += Cp437Glyph(byte);
-    } else {
-      text += Cp437Ascii(byte);
-    }
+  if (utf8_) {
+    text = Cp437ToUtf8(line);
+  } else {
+    for (const char c : line) text += Cp437Ascii(static_cast<unsigned char>(c));
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
   Send(text + (newline_returns_ ? "\n" : "\r\n"));

@@ -23,6 +23,14 @@ const char* FindOneByOne(const char* at, const char* end, std::string_view needl
   return end;
 }
 
+// The same for a needle that matters only after a line end; `at` is past the first place.
+const char* AfterLineEndOneByOne(const char* at, const char* end, std::string_view needle, char stop) {
+  for (; at < end; ++at) {
+    if (*at == stop || ((at[-1] == '\r' || at[-1] == '\n') && NeedleAt(at, end, needle))) return at;
+  }
+  return end;
+}
+
 constexpr char kEndOfFileByte = '\x1A';
 
 bool IsStop(char byte, FirstBytes stops) {
@@ -191,13 +199,6 @@ const char* FindNeedleOrStop(const char* begin, const char* end, std::string_vie
   return FindOneByOne(at, end, needle, stop);
 }
 
-const char* AfterLineEndOneByOne(const char* at, const char* end, std::string_view needle, char stop) {
-  for (; at < end; ++at) {
-    if (*at == stop || ((at[-1] == '\r' || at[-1] == '\n') && NeedleAt(at, end, needle))) return at;
-  }
-  return end;
-}
-
 // Thirty-two places at a time, where the processor has AVX2.
 __attribute__((target("avx2"))) const char* WideAfterLineEnd(const char* at, const char* end, std::string_view needle,
                                                               char stop) {
@@ -251,10 +252,7 @@ const char* FindNeedleOrStop(const char* begin, const char* end, std::string_vie
 
 const char* FindNeedleAfterLineEndOrStop(const char* begin, const char* end, std::string_view needle, char stop) {
   if (begin == end || *begin == stop || NeedleAt(begin, end, needle)) return begin;
-  for (const char* at = begin + 1; at < end; ++at) {
-    if (*at == stop || ((at[-1] == '\r' || at[-1] == '\n') && NeedleAt(at, end, needle))) return at;
-  }
-  return end;
+  return AfterLineEndOneByOne(begin + 1, end, needle, stop);
 }
 
 LineWalk line_walks::Narrow(const char* begin, const char* end, const char before[2], std::size_t most,
