@@ -28,11 +28,8 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include <langinfo.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -63,14 +60,6 @@ bool NoColorSet() {
 // A run started in the background would stop at its first change of the
 // terminal's modes, or paint over the job in front: it keeps off the terminal.
 bool InForeground(int tty) { return tcgetpgrp(tty) == getpgrp(); }
-
-// The locale's character set, as the environment sets it.
-bool LocaleIsUtf8() {
-  const char* found = std::setlocale(LC_CTYPE, "");
-  const bool utf8 = found != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  std::setlocale(LC_CTYPE, "C");
-  return utf8;
-}
 
 bool SlowLine(const termios& modes) {
   const speed_t speed = cfgetospeed(&modes);
@@ -152,7 +141,7 @@ void TerminalMachine::TakeTerminal() {
 }
 
 TerminalTraits TerminalMachine::DescribeTraits() {
-  const TerminalDescription description = DescribeTerminal(out_);
+  const TerminalDescription description = DescribeTerminal();
   TerminalTraits traits;
   plain_ = !description.cursor_addressing;
   // A known description without eight colours (vt100, xterm-mono, dumb: no

@@ -1,8 +1,10 @@
-// The terminal's description, kept apart: its header defines macros with
-// common names.
+// The terminal's description from the compiled terminfo database, and the
+// character set that the locale names.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace greetpad {
 
@@ -17,7 +19,22 @@ struct TerminalDescription {
   std::string line_drawing_pairs, enter_line_drawing, leave_line_drawing;
 };
 
-// Reads only the few capabilities used, once.
-TerminalDescription DescribeTerminal(int fd);
+// Reads TERM's compiled description, where the environment's TERMINFO,
+// ~/.terminfo and TERMINFO_DIRS and then the system's directories say, and
+// takes only the few capabilities used.
+TerminalDescription DescribeTerminal();
+
+// The directories searched, in order, without repeats.
+std::vector<std::string> TerminfoDirectories();
+
+// One compiled description (either number width); false where the bytes are
+// not one.
+bool ParseTerminfo(std::string_view entry, TerminalDescription& description);
+
+// The character set of the locale that the environment names for LC_CTYPE
+// (LC_ALL, else LC_CTYPE, else LANG): UTF-8 only where the name says so, as
+// in "C.UTF-8" or "de_DE.utf8@euro".
+bool LocaleIsUtf8();
+bool LocaleNameIsUtf8(std::string_view name);
 
 }  // namespace greetpad
