@@ -4,6 +4,7 @@
 // bytes per changed cell; peak memory on a small and a large file.
 //
 //   greetpad_peers_bench EXAMPLES_DIR [RUNS] [SCAN_MB] [PEAK_MB]
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -107,11 +109,72 @@ PtyResult Run(const std::string& program, const std::string& directory, std::vec
   return RunInPty(program, options);
 }
 
-const std::vector<std::string> kDialogBox = {"--infobox", "This is an example of GREETPAD with a message", "9", "62"};
+const std::vector<std::string> kInfoBox = {"--infobox", "This is an example of GREETPAD with a message", "9", "62"};
 
-// Each program and dialog in turn, round after round, so both meet the
-// machine as it is at that moment.
-void CpuPerRun(const std::string& examples, int rounds) {
+// A number in the recording's byte order, least significant byte first.
+void AppendLittleEndian(std::string& to, unsigned long long value, int bytes) {
+  for (int i = 0; i < bytes; ++i) to += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+// strace's \xNN form of every byte, back to bytes.
+std::string Unescape(std::string_view quoted) {
+  std::string bytes;
+  for (std::size_t at = 0; at + 4 <= quoted.size(); at += 4) {
+    bytes += static_cast<char>(std::stoi(std::string(quoted.substr(at + 2, 2)), nullptr, 16));
+  }
+  return bytes;
+}
+
+// The program's writes and pauses as the raw replay reads them, from a
+// trace of its run: each pause at its deadline's distance from the start
+// (the first deadline's distance is the time the program took to reach it).
+std::string RecordingOf(const std::string& trace) {
+  std::istringstream lines(trace);
+  std::string recording, line;
+  double started = -1, first_deadline = -1, first_offset = 0;
+  while (std::getline(lines, line)) {
+    const double at = std::atof(line.c_str());
+    const std::size_t call = line.find(' ') + 1;
+    if (line.compare(call, 7, "execve(") == 0 && started < 0) started = at;
+    if (line.compare(call, 6, "write(") == 0) {
+      const std::size_t open = line.find('"'), close = line.find('"', open + 1);
+      const std::string bytes = Unescape(std::string_view(line).substr(open + 1, close - open - 1));
+      recording += 'W';
+      AppendLittleEndian(recording, bytes.size(), 4);
+      recording += bytes;
+    }
+    if (line.compare(call, 16, "clock_nanosleep(") == 0) {
+      const double deadline = std::atof(line.c_str() + line.find("tv_sec=") + 7) +
+                              std::atof(line.c_str() + line.find("tv_nsec=") + 8) / 1e9;
+      if (first_deadline < 0) {
+        first_deadline = deadline;
+        first_offset = at - started + std::atof(line.c_str() + line.rfind('<') + 1);
+      }
+      recording += 'P';
+      AppendLittleEndian(recording, static_cast<unsigned long long>((deadline - first_deadline + first_offset) * 1e9), 8);
+    }
+  }
+  return recording;
+}
+
+// One traced run of the program, turned into a recording file.
+std::string Record(const std::string& program, const std::string& directory, const std::string& to) {
+  const std::string trace = to + ".trace";
+  Run("/usr/bin/strace", directory,
+      {"-o", trace, "-ttt", "-T", "-xx", "-s", "1000000", "-e", "trace=execve,write,clock_nanosleep", program});
+  std::ofstream(to, std::ios::binary) << RecordingOf(Slurp(trace));
+  return to;
+}
+
+double Ratio(const std::vector<long>& over, const std::vector<long>& under) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < over.size(); ++i) ratios.push_back(static_cast<double>(over[i]) / under[i]);
+  return Median(ratios);
+}
+
+// A directory with a data file for every program, each drawing the same
+// record or showing the same six entries at every run.
+std::string SteadyDataDirectory(const std::string& examples) {
   const std::string directory = testing::TemporaryDirectory();
   for (const VariantProfile* profile : kAllProfiles) {
     const std::string name(profile->DataFileName);
@@ -126,34 +189,57 @@ void CpuPerRun(const std::string& examples, int rounds) {
         break;
     }
   }
-  std::map<std::string, std::vector<long>> cpu;
+  return directory;
+}
+
+// Each program, the raw replay of its own output and pauses, and the peers,
+// round after round, so that each ratio compares runs that met the machine
+// as it was at that moment.
+void CpuPerRun(const std::string& examples, int rounds) {
+  const std::string directory = SteadyDataDirectory(examples);
+  const std::string replay = testing::ProgramPath("greetpad_raw_replay");
+  std::map<std::string, std::string> recordings;
+  for (const VariantProfile* profile : kAllProfiles) {
+    const std::string name(profile->ProgramName);
+    recordings[name] = Record(testing::ProgramPath(name), directory, directory + "/" + name + ".replay");
+  }
+  std::map<std::string, std::vector<long>> cpu, replayed;
   std::map<std::string, std::pair<std::size_t, long>> cells;
-  std::vector<long> dialog, floor, nothing;
+  std::vector<long> dialog, whiptail, floor, nothing;
   for (int round = 0; round < rounds; ++round) {
+    dialog.push_back(Run("/usr/bin/dialog", directory, kInfoBox).cpu_microseconds);
+    whiptail.push_back(Run("/usr/bin/whiptail", directory, kInfoBox).cpu_microseconds);
     for (const VariantProfile* profile : kAllProfiles) {
       const std::string name(profile->ProgramName);
       const PtyResult run = Run(testing::ProgramPath(name), directory);
       cpu[name].push_back(run.cpu_microseconds);
       cells[name] = {run.terminal_bytes.size(), run.screen->CellsChanged()};
-      dialog.push_back(Run("/usr/bin/dialog", directory, kDialogBox).cpu_microseconds);
+      replayed[name].push_back(Run(replay, directory, {recordings[name]}).cpu_microseconds);
     }
     floor.push_back(Run(testing::ProgramPath("greetpad_pause_floor"), directory).cpu_microseconds);
     nothing.push_back(Run("/bin/true", directory).cpu_microseconds);
   }
-  const double dialog_ms = Median(dialog) / 1000.0;
-  std::printf("| program | CPU per run ms | dialog --infobox 62x9, same rounds | ratio | bytes to the terminal | cells changed | bytes per changed cell |\n");
+  std::printf("| run | CPU, median ms | ÷ dialog --infobox | ÷ raw replay of its own output | bytes to the terminal | "
+              "cells changed | bytes per changed cell |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   for (const VariantProfile* profile : kAllProfiles) {
     const std::string name(profile->ProgramName);
-    const double ms = Median(cpu[name]) / 1000.0;
     const auto [bytes, changed] = cells[name];
-    std::printf("| %s | %.2f | %.2f | %.2f | %zu | %ld | %.2f |\n", name.c_str(), ms, dialog_ms, ms / dialog_ms, bytes,
-                changed, static_cast<double>(bytes) / changed);
+    std::printf("| %s | %.2f | %.2f | %.2f | %zu | %ld | %.2f |\n", name.c_str(), Median(cpu[name]) / 1000.0,
+                Ratio(cpu[name], dialog), Ratio(cpu[name], replayed[name]), bytes, changed,
+                static_cast<double>(bytes) / changed);
   }
-  std::printf("| 49 frames and pauses of 5 ms, nothing else (bench/pause_floor.cc) | %.2f | | | | | |\n",
-              Median(floor) / 1000.0);
-  std::printf("| /bin/true | %.2f | | | | | |\n", Median(nothing) / 1000.0);
-  std::printf("\n(medians of %d runs each, under a pseudo-terminal; CPU is the reaped child's user and system time)\n",
+  const auto peer = [&](const char* what, const std::vector<long>& runs) {
+    std::printf("| %s | %.2f | %.2f | | | | |\n", what, Median(runs) / 1000.0, Ratio(runs, dialog));
+  };
+  peer("dialog --infobox 9x62", dialog);
+  peer("whiptail --infobox 9x62", whiptail);
+  peer("raw replay of greetpad-notice's output and pauses, no C library (bench/raw_replay.cc)",
+       replayed["greetpad-notice"]);
+  peer("49 frames and pauses of 5 ms, nothing else (bench/pause_floor.cc)", floor);
+  peer("/bin/true", nothing);
+  std::printf("\n(%d rounds, each program and peer once a round, under a pseudo-terminal; CPU is the reaped child's "
+              "user and system time; ratios are medians of the same round's ratios)\n",
               rounds);
 }
 
@@ -163,25 +249,69 @@ double MedianWall(int runs, const std::function<void()>& work) {
   return Median(seconds);
 }
 
-// The whole program on the large file, less the same program on a file of
-// the same six entries (the same window, the same pauses).
-void DatedScan(long megabytes, int runs) {
+// Wall time of a command run in `directory` with no terminal, in a session
+// of its own: standard input and error on /dev/null, standard output to
+// `output` (grep stops at its first match when its output is /dev/null).
+double WallMilliseconds(const std::vector<std::string>& command, const std::string& directory,
+                        const std::string& output = "/dev/null") {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 2);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out < 0 ? null : out, 1);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// greetpad-events, grep -c and cat on the large file and on a file of the
+// same six entries, round after round, each without a terminal (the
+// program then draws nothing, but reads as at a login). Speeds are given by
+// the whole run and by the difference from the small file's run.
+void DatedScan(long megabytes, int rounds) {
   const std::string large = testing::TemporaryDirectory(), small = testing::TemporaryDirectory();
   WriteLargeDatedFile(large + "/EVENTS.TXT", megabytes);
   std::ofstream(small + "/EVENTS.TXT", std::ios::binary) << TodaysLines();
   const double mb = static_cast<double>(Slurp(large + "/EVENTS.TXT").size()) / 1e6;
-  const std::string program = testing::ProgramPath("greetpad-events");
-  Run(program, large);  // the file in the page cache
-  const double with_large = MedianWall(runs, [&] { Run(program, large); });
-  const double with_small = MedianWall(runs, [&] { Run(program, small); });
-  const std::string grep = "cd " + large + " && LC_ALL=C grep -c '^" + TodayMmdd() + "' EVENTS.TXT > grep-count.txt";
-  const double grep_seconds = MedianWall(runs, [&] {
-    if (std::system(grep.c_str()) != 0) std::perror("grep");
-  });
-  const double ours = with_large - with_small;
-  std::printf("| dated scan, %.0f MB of 10 to 80 character lines | greetpad-events %.0f MB/s (%.1f ms) | "
-              "LC_ALL=C grep -c %.0f MB/s (%.1f ms) | ratio %.2f |\n",
-              mb, mb / ours, ours * 1000, mb / grep_seconds, grep_seconds * 1000, grep_seconds / ours);
+  const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+      {"greetpad-events", {testing::ProgramPath("greetpad-events")}},
+      {"LC_ALL=C grep -c '^MMDD'", {"/usr/bin/env", "LC_ALL=C", "grep", "-c", "^" + TodayMmdd(), "EVENTS.TXT"}},
+      {"cat FILE > /dev/null", {"/bin/cat", "EVENTS.TXT"}}};
+  std::map<std::string, std::vector<double>> whole, difference;
+  WallMilliseconds(commands.back().second, large);  // the file in the page cache
+  for (int round = 0; round < rounds; ++round) {
+    for (const auto& [name, command] : commands) {
+      const std::string output = name.find("grep") != std::string::npos ? large + "/count.txt" : "/dev/null";
+      const double on_large = WallMilliseconds(command, large, output),
+                   on_small = WallMilliseconds(command, small, output);
+      whole[name].push_back(on_large);
+      difference[name].push_back(on_large - on_small);
+    }
+  }
+  std::printf("| %.0f MB of 10 to 80 character lines | whole run ms | MB/s | less the run on six lines, ms | MB/s | "
+              "greetpad-events ÷ it (whole runs) | (differences) |\n",
+              mb);
+  std::printf("|---|---|---|---|---|---|---|\n");
+  const double ours_whole = Median(whole["greetpad-events"]), ours_difference = Median(difference["greetpad-events"]);
+  for (const auto& [name, command] : commands) {
+    const double w = Median(whole[name]), d = Median(difference[name]);
+    std::printf("| %s | %.1f | %.0f | %.1f | %.0f | %.2f | %.2f |\n", name.c_str(), w, mb / w * 1000, d, mb / d * 1000,
+                w / ours_whole, d / ours_difference);
+  }
+  std::printf("\n(medians of %d rounds; the last two columns are greetpad-events' speed as a share of each: above 1 "
+              "is faster)\n\n",
+              rounds);
 }
 
 // No file holds a login: a run on a 4 GB sparse file (refused at the open)
@@ -239,7 +369,7 @@ int main(int argc, char** argv) {
   const long peak_mb = argc > 4 ? std::atol(argv[4]) : 1000;
   greetpad::CpuPerRun(examples, runs);
   std::printf("\n");
-  greetpad::DatedScan(scan_mb, 9);
+  greetpad::DatedScan(scan_mb, 15);
   greetpad::LargeFiles(examples, 5);
   greetpad::PeakMemory(1, peak_mb);
   return 0;

@@ -5,6 +5,9 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -135,8 +138,14 @@ __attribute__((target("avx2,popcnt"))) LineWalk line_walks::Wide(const char* beg
   return line_walks::Narrow(at, end, tail_before, most, stops, walk.lines);
 }
 
+// The C library has asked the processor already; asking again costs a trap
+// to the hypervisor per question on a virtual machine, at every login.
 bool line_walks::WideAvailable() {
+#if __has_include(<sys/platform/x86.h>)
+  static const bool available = CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(POPCNT);
+#else
   static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#endif
   return available;
 }
 #else
@@ -199,22 +208,34 @@ const char* FindNeedleOrStop(const char* begin, const char* end, std::string_vie
   return FindOneByOne(at, end, needle, stop);
 }
 
-// Thirty-two places at a time, where the processor has AVX2.
+// The candidates among the thirty-two places from `at`.
+__attribute__((target("avx2"))) inline __m256i CandidatesAt(const char* at, std::size_t reach, __m256i first,
+                                                             __m256i last, __m256i stops) {
+  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+  const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i there = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + reach));
+  const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
+  const __m256i after_end = _mm256_or_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(before, lf));
+  const __m256i matches =
+      _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(here, first), _mm256_cmpeq_epi8(there, last)), after_end);
+  return _mm256_or_si256(matches, _mm256_cmpeq_epi8(here, stops));
+}
+
+// Sixty-four places at a time, where the processor has AVX2: candidates are
+// rare, so both halves are asked at once and looked into only together.
 __attribute__((target("avx2"))) const char* WideAfterLineEnd(const char* at, const char* end, std::string_view needle,
                                                               char stop) {
   const __m256i first = _mm256_set1_epi8(needle.front()), last = _mm256_set1_epi8(needle.back());
-  const __m256i stops = _mm256_set1_epi8(stop), cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+  const __m256i stops = _mm256_set1_epi8(stop);
   const std::size_t reach = needle.size() - 1;
-  for (; end - at >= static_cast<std::ptrdiff_t>(32 + reach); at += 32) {
-    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    const __m256i there = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + reach));
-    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
-    const __m256i after_end = _mm256_or_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(before, lf));
-    const __m256i matches =
-        _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(here, first), _mm256_cmpeq_epi8(there, last)), after_end);
-    const __m256i candidates = _mm256_or_si256(matches, _mm256_cmpeq_epi8(here, stops));
-    for (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(candidates)); mask != 0; mask &= mask - 1) {
-      const char* place = at + __builtin_ctz(mask);
+  for (; end - at >= static_cast<std::ptrdiff_t>(64 + reach); at += 64) {
+    const __m256i low = CandidatesAt(at, reach, first, last, stops);
+    const __m256i high = CandidatesAt(at + 32, reach, first, last, stops);
+    if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) continue;
+    const std::uint64_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+                               static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+    for (std::uint64_t bits = mask; bits != 0; bits &= bits - 1) {
+      const char* place = at + __builtin_ctzll(bits);
       if (*place == stop || NeedleAt(place, end, needle)) return place;
     }
   }

@@ -35,8 +35,8 @@ bool TextFile::Refill(std::size_t keep) {
   const std::size_t from = length_ - keep;
   const char before[2] = {ByteBefore(from, 2), ByteBefore(from, 1)};
   before_[0] = before[0], before_[1] = before[1];
-  std::memmove(block_.data(), block_.data() + from, keep);
-  const long count = source_->Read(block_.data() + keep, block_.size() - keep);
+  std::memmove(block_.get(), block_.get() + from, keep);
+  const long count = source_->Read(block_.get() + keep, kBlockSize - keep);
   if (count < 0) {
     FailRead(count);
     return false;
@@ -61,7 +61,7 @@ bool TextFile::AtLineStart(std::size_t offset) const {
 
 bool TextFile::SkipToLineStartingWith(std::string_view prefix) {
   while (Fill()) {
-    const char* block = block_.data();
+    const char* block = block_.get();
     const char* end = block + length_;
     for (const char* at = block + position_;;) {
       at = FindNeedleAfterLineEndOrStop(at, end, prefix, kEndOfFileByte);
@@ -88,7 +88,7 @@ std::size_t TextFile::SkipLines(std::size_t most, FirstBytes stops, const RawByt
   bool passed_bytes = false;
   while (skipped < most && Fill()) {
     const char before[2] = {ByteBefore(position_, 2), ByteBefore(position_, 1)};
-    const char* block = block_.data();
+    const char* block = block_.get();
     const LineWalk walk = WalkLines(block + position_, block + length_, before, most - skipped, stops);
     skipped += walk.lines;
     passed_bytes = passed_bytes || walk.at != block + position_;
@@ -117,7 +117,7 @@ std::size_t TextFile::SkipLines(std::size_t most, FirstBytes stops, const RawByt
 bool TextFile::LinesAheadWithout(std::size_t most, FirstBytes stops) const {
   if (ended_ || position_ >= length_) return false;
   const char before[2] = {ByteBefore(position_, 2), ByteBefore(position_, 1)};
-  const char* block = block_.data();
+  const char* block = block_.get();
   const LineWalk walk = WalkLines(block + position_, block + length_, before, most, stops);
   return walk.stop == LineWalk::kCounted;
 }
@@ -129,7 +129,7 @@ std::size_t TextFile::SkipRepeats(std::string_view text, LineEnd end) {
   // only when the next does not begin with LF.
   if (lone_cr && !text.empty() && text.front() == '\n') return 0;
   // Most lines are not repeated: that is told before anything is built.
-  if (position_ + text.size() < length_ && std::memcmp(block_.data() + position_, text.data(), text.size()) != 0) {
+  if (position_ + text.size() < length_ && std::memcmp(block_.get() + position_, text.data(), text.size()) != 0) {
     return 0;
   }
   const std::string line = std::string(text) + (lone_cr ? "\r" : "\r\n");
@@ -146,7 +146,7 @@ std::size_t TextFile::SkipRepeats(std::string_view text, LineEnd end) {
     const std::size_t available = length_ - position_ - (lone_cr && !ended_ && length_ - position_ > line.size() ? 1 : 0);
     const std::size_t whole = std::min(available, repeated.size()) / line.size();
     if (whole == 0) return count;
-    const char* at = block_.data() + position_;
+    const char* at = block_.get() + position_;
     std::size_t same = whole;
     if (std::memcmp(at, repeated.data(), whole * line.size()) != 0) {
       same = 0;
@@ -174,7 +174,7 @@ void TextFile::Read(Text& line, LineShape* shape, const RawBytes* raw) {
   std::size_t length = 0;
   LineEnd end = LineEnd::kPhysicalEnd;
   while (Fill()) {
-    const char* start = block_.data() + position_;
+    const char* start = block_.get() + position_;
     const std::size_t available = length_ - position_;
     const void* cr = std::memchr(start, '\r', available);
     std::size_t span = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : available;
@@ -210,7 +210,7 @@ std::size_t TextFile::CountBytesAfterEnd() {
   std::size_t count = length_ - position_ - (at_ctrl_z ? 1 : 0);
   position_ = length_;
   long read;
-  while ((read = source_->Read(block_.data(), block_.size())) > 0) count += static_cast<std::size_t>(read);
+  while ((read = source_->Read(block_.get(), kBlockSize)) > 0) count += static_cast<std::size_t>(read);
   if (read < 0) FailRead(read);
   return count;
 }

@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 #include "platform/toolkit/byte_search.h"
 #include "platform/machine.h"
@@ -30,7 +29,7 @@ struct LineShape {
 
 class TextFile {
  public:
-  static constexpr std::size_t kBlockSize = 64 * 1024;
+  static constexpr std::size_t kBlockSize = 256 * 1024;
   // The longest line kept; the rest of a line is skipped.
   static constexpr std::size_t kLongestLine = Text::kCapacity;
   // The byte that ends the file wherever it stands.
@@ -87,7 +86,8 @@ class TextFile {
   Files& files_;
   FileError error_;
   std::unique_ptr<ByteSource> source_;
-  std::vector<char> block_ = std::vector<char>(kBlockSize);
+  // Left unset: a small file's run touches only the pages that its bytes fill.
+  std::unique_ptr<char[]> block_{new char[kBlockSize]};
   std::size_t position_ = 0, length_ = 0;
   bool ended_ = true;
   // The two bytes before the block, which tell whether its first bytes start a line.
