@@ -5,7 +5,9 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-#if __has_include(<sys/platform/x86.h>)
+// The C library's header is C (its _Bool is no C++ type to clang).
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
+#define GREETPAD_ASK_THE_C_LIBRARY 1
 #include <sys/platform/x86.h>
 #endif
 #elif defined(__SSE2__)
@@ -141,7 +143,7 @@ __attribute__((target("avx2,popcnt"))) LineWalk line_walks::Wide(const char* beg
 // The C library has asked the processor already; asking again costs a trap
 // to the hypervisor per question on a virtual machine, at every login.
 bool line_walks::WideAvailable() {
-#if __has_include(<sys/platform/x86.h>)
+#if defined(GREETPAD_ASK_THE_C_LIBRARY)
   static const bool available = CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(POPCNT);
 #else
   static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
