@@ -60,8 +60,8 @@ void Put32(std::string& bytes, long value) {
 }
 
 template <typename T>
-int CountOf(const std::map<int, T>& places, int extra = -1) {
-  return std::max(places.empty() ? 0 : places.rbegin()->first + 1, extra + 1);
+int CountOf(const std::map<int, T>& places) {
+  return places.empty() ? 0 : places.rbegin()->first + 1;
 }
 
 std::string Compile(const Capabilities& caps, bool wide_numbers = false) {
@@ -226,7 +226,7 @@ TEST(TerminfoSearch, TheFirstPlaceThatHasTheEntryGivesIt) {
 
 TEST(TerminfoSearch, UnknownAndUnsetTerms) {
   Scratch scratch;
-  std::filesystem::create_directories(scratch.path + "/t/.");
+  std::filesystem::create_directories(scratch.path + "/t");
   scratch.Write("t/x", Compile(Xtermish()));  // reachable only through a name with "/"
   struct Case {
     std::optional<std::string> term;

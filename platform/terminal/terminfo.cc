@@ -13,7 +13,6 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace greetpad {
 namespace {
@@ -99,8 +98,7 @@ std::vector<std::string> TerminfoDirectories() {
   };
   if (const std::string_view terminfo = Environment("TERMINFO"); !terminfo.empty()) add(terminfo);
   if (const std::string_view home = Environment("HOME"); !home.empty()) add(std::string(home) + "/.terminfo");
-  if (const char* list = std::getenv("TERMINFO_DIRS"); list != nullptr && list[0] != '\0') {
-    std::string_view rest(list);
+  if (std::string_view rest = Environment("TERMINFO_DIRS"); !rest.empty()) {
     for (std::size_t colon; (colon = rest.find(':')) != std::string_view::npos; rest.remove_prefix(colon + 1)) {
       add(rest.substr(0, colon));
     }
