@@ -213,11 +213,13 @@ const char* FindNeedleOrStop(const char* begin, const char* end, std::string_vie
 // The candidates among the thirty-two places from `at`.
 __attribute__((target("avx2"))) inline __m256i CandidatesAt(const char* at, std::size_t reach, __m256i first,
                                                              __m256i last, __m256i stops) {
-  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+  // CR (0x0D) and LF (0x0A) are the bytes 0x08 to 0x0F that one compare
+  // finds; the few others are ruled out when a candidate is looked into.
+  const __m256i low_bits = _mm256_set1_epi8(0x07), line_end_like = _mm256_set1_epi8(0x0F);
   const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
   const __m256i there = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + reach));
   const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
-  const __m256i after_end = _mm256_or_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(before, lf));
+  const __m256i after_end = _mm256_cmpeq_epi8(_mm256_or_si256(before, low_bits), line_end_like);
   const __m256i matches =
       _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(here, first), _mm256_cmpeq_epi8(there, last)), after_end);
   return _mm256_or_si256(matches, _mm256_cmpeq_epi8(here, stops));
@@ -238,7 +240,8 @@ __attribute__((target("avx2"))) const char* WideAfterLineEnd(const char* at, con
                                static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
     for (std::uint64_t bits = mask; bits != 0; bits &= bits - 1) {
       const char* place = at + __builtin_ctzll(bits);
-      if (*place == stop || NeedleAt(place, end, needle)) return place;
+      const bool after_line_end = place[-1] == '\r' || place[-1] == '\n';
+      if (*place == stop || (after_line_end && NeedleAt(place, end, needle))) return place;
     }
   }
   return AfterLineEndOneByOne(at, end, needle, stop);
