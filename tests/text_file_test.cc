@@ -281,5 +281,29 @@ TEST(FindNeedleAfterLineEndOrStop, FindsWhatAPlainSearchFinds) {
   }
 }
 
+// Longer runs, so that matches fall across the 64-byte steps, with the
+// control bytes that look like a line end to the wide search's first compare.
+TEST(FindNeedleAfterLineEndOrStop, ControlBytesThatLookLikeLineEndsAreNone) {
+  RandomState random{9};
+  const char alphabet[] = {'1', '2', '\r', '\n', 'x', '\t', '\x08', '\x0B', '\x0C', '\x0E', '\x0F'};
+  for (int trial = 0; trial < 5000; ++trial) {
+    std::string bytes(RandomBelow(random, 300), ' ');
+    for (char& c : bytes) c = RandomBelow(random, 300) == 0 ? '\x1A' : alphabet[RandomBelow(random, 11)];
+    const std::string needle = std::string("121").substr(0, 1 + RandomBelow(random, 3));
+    const std::size_t from = bytes.empty() ? 0 : RandomBelow(random, static_cast<std::uint16_t>(bytes.size()));
+    const char* begin = bytes.data() + from;
+    const char* end = bytes.data() + bytes.size();
+    const auto matches = [&](const char* at) {
+      const bool line_start = at == begin || at[-1] == '\r' || at[-1] == '\n';
+      return line_start && static_cast<std::size_t>(end - at) >= needle.size() &&
+             std::string_view(at, needle.size()) == needle;
+    };
+    const char* plain = begin;
+    while (plain < end && *plain != '\x1A' && !matches(plain)) ++plain;
+    ASSERT_EQ(FindNeedleAfterLineEndOrStop(begin, end, needle, '\x1A') - bytes.data(), plain - bytes.data())
+        << trial;
+  }
+}
+
 }  // namespace
 }  // namespace greetpad
