@@ -249,11 +249,15 @@ double MedianWall(int runs, const std::function<void()>& work) {
   return Median(seconds);
 }
 
-// Wall time of a command run in `directory` with no terminal, in a session
-// of its own: standard input and error on /dev/null, standard output to
-// `output` (grep stops at its first match when its output is /dev/null).
-double WallMilliseconds(const std::vector<std::string>& command, const std::string& directory,
-                        const std::string& output = "/dev/null") {
+struct Spent {
+  double wall_ms, cpu_ms;  // cpu: the reaped child's user and system time
+};
+
+// A command run in `directory` with no terminal, in a session of its own:
+// standard input and error on /dev/null, standard output to `output` (grep
+// stops at its first match when its output is /dev/null).
+Spent RunWithoutTerminal(const std::vector<std::string>& command, const std::string& directory,
+                         const std::string& output = "/dev/null") {
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
@@ -271,8 +275,11 @@ double WallMilliseconds(const std::vector<std::string>& command, const std::stri
     _exit(127);
   }
   int status = 0;
-  waitpid(child, &status, 0);
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000 + t.tv_usec / 1000.0; };
+  return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+          ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
 // greetpad-events, grep -c and cat on the large file and on a file of the
@@ -288,28 +295,30 @@ void DatedScan(long megabytes, int rounds) {
       {"greetpad-events", {testing::ProgramPath("greetpad-events")}},
       {"LC_ALL=C grep -c '^MMDD'", {"/usr/bin/env", "LC_ALL=C", "grep", "-c", "^" + TodayMmdd(), "EVENTS.TXT"}},
       {"cat FILE > /dev/null", {"/bin/cat", "EVENTS.TXT"}}};
-  std::map<std::string, std::vector<double>> whole, difference;
-  WallMilliseconds(commands.back().second, large);  // the file in the page cache
+  std::map<std::string, std::vector<double>> whole, cpu, difference;
+  RunWithoutTerminal(commands.back().second, large);  // the file in the page cache
   for (int round = 0; round < rounds; ++round) {
     for (const auto& [name, command] : commands) {
       const std::string output = name.find("grep") != std::string::npos ? large + "/count.txt" : "/dev/null";
-      const double on_large = WallMilliseconds(command, large, output),
-                   on_small = WallMilliseconds(command, small, output);
-      whole[name].push_back(on_large);
-      difference[name].push_back(on_large - on_small);
+      const Spent on_large = RunWithoutTerminal(command, large, output),
+                  on_small = RunWithoutTerminal(command, small, output);
+      whole[name].push_back(on_large.wall_ms);
+      cpu[name].push_back(on_large.cpu_ms);
+      difference[name].push_back(on_large.wall_ms - on_small.wall_ms);
     }
   }
-  std::printf("| %.0f MB of 10 to 80 character lines | whole run ms | MB/s | less the run on six lines, ms | MB/s | "
-              "greetpad-events ÷ it (whole runs) | (differences) |\n",
+  std::printf("| %.0f MB of 10 to 80 character lines | whole run ms | CPU ms | MB/s | less the run on six lines, ms | "
+              "MB/s | greetpad-events ÷ it (whole runs) | (CPU) | (differences) |\n",
               mb);
-  std::printf("|---|---|---|---|---|---|---|\n");
-  const double ours_whole = Median(whole["greetpad-events"]), ours_difference = Median(difference["greetpad-events"]);
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  const double ours_whole = Median(whole["greetpad-events"]), ours_cpu = Median(cpu["greetpad-events"]),
+               ours_difference = Median(difference["greetpad-events"]);
   for (const auto& [name, command] : commands) {
-    const double w = Median(whole[name]), d = Median(difference[name]);
-    std::printf("| %s | %.1f | %.0f | %.1f | %.0f | %.2f | %.2f |\n", name.c_str(), w, mb / w * 1000, d, mb / d * 1000,
-                w / ours_whole, d / ours_difference);
+    const double w = Median(whole[name]), c = Median(cpu[name]), d = Median(difference[name]);
+    std::printf("| %s | %.1f | %.1f | %.0f | %.1f | %.0f | %.2f | %.2f | %.2f |\n", name.c_str(), w, c, mb / w * 1000, d,
+                mb / d * 1000, w / ours_whole, c / ours_cpu, d / ours_difference);
   }
-  std::printf("\n(medians of %d rounds; the last two columns are greetpad-events' speed as a share of each: above 1 "
+  std::printf("\n(medians of %d rounds; the last three columns are greetpad-events' speed as a share of each: above 1 "
               "is faster)\n\n",
               rounds);
 }
