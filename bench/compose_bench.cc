@@ -11,10 +11,8 @@ void BM_ComposeSlogan(benchmark::State& state) {
   for (auto _ : state) {
     Vocabulary vocabulary;
     INITIALIZE(vocabulary);
-    RunState run;
-    run.random.S = seed = seed * 2654435761u + 1;
-    ComposeSlogan(vocabulary, run);
-    benchmark::DoNotOptimize(run.LINE);
+    RandomState random{seed = seed * 2654435761u + 1};
+    benchmark::DoNotOptimize(ComposeSlogan(vocabulary, random));
   }
 }
 BENCHMARK(BM_ComposeSlogan);
@@ -25,10 +23,8 @@ void BM_ComposeOnly(benchmark::State& state) {
   std::uint32_t seed = 1;
   for (auto _ : state) {
     Vocabulary vocabulary = filled;
-    RunState run;
-    run.random.S = seed = seed * 2654435761u + 1;
-    ComposeSlogan(vocabulary, run);
-    benchmark::DoNotOptimize(run.LINE);
+    RandomState random{seed = seed * 2654435761u + 1};
+    benchmark::DoNotOptimize(ComposeSlogan(vocabulary, random));
   }
 }
 BENCHMARK(BM_ComposeOnly);

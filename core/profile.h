@@ -6,14 +6,30 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "core/site.h"
+#include "platform/toolkit/text_window.h"
 
 namespace greetpad {
 
 enum class DailySource { RecordFile, DatedFile, FixedNotice };
 enum class SloganSource { Generated, Fixed };
+
+// What each source kind is, in one table: every choice over source kinds
+// asks it, or indexes a table of its own by the kind.
+struct SourceFacts {
+  std::string_view Name;    // "record", "dated", "no": the kind of data file
+  bool ReadsDataFile;
+  bool TrailingBlanksShow;  // blanks after a line's text are shown (a dated entry's are trimmed)
+};
+inline constexpr SourceFacts kSourceFacts[] = {
+    {"record", true, true},   // DailySource::RecordFile
+    {"dated", true, false},   // DailySource::DatedFile
+    {"no", false, false},     // DailySource::FixedNotice
+};
+constexpr const SourceFacts& FactsOf(DailySource kind) { return kSourceFacts[static_cast<int>(kind)]; }
+// Whether a source reads a data file of its own.
+constexpr bool ReadsDataFile(DailySource kind) { return FactsOf(kind).ReadsDataFile; }
 
 // What a program is: built once, by field name, so that no two values can
 // trade places unnoticed. A field left out takes the value below.
@@ -35,6 +51,10 @@ struct VariantProfile {
   bool ReseedEachSelection = false;
   std::uint16_t ItemLineLimit = 72;
   int LineIndent = 2;
+  // The daily-text window: frame, title and text (white on magenta), and its
+  // see-through shadow (light grey on black), each with its monochrome form.
+  AttributePair WindowAttributes = {95, 7};
+  AttributePair ShadowAttributes = {7, 119};
 };
 
 inline constexpr std::string_view kChristianOpening = "A Christian company known worldwide for its";
@@ -114,26 +134,5 @@ inline constexpr VariantProfile kQuoteProfile{
 inline constexpr const VariantProfile* kAllProfiles[] = {
     &kTriviaProfile, &kBibleQuestionProfile, &kVerseProfile, &kBirthdayProfile,
     &kEventsProfile, &kNoticeProfile, &kQuoteProfile};
-
-// Whether a source reads a data file of its own.
-constexpr bool ReadsDataFile(DailySource kind) {
-  switch (kind) {
-    case DailySource::RecordFile:
-    case DailySource::DatedFile:
-      return true;
-    case DailySource::FixedNotice:
-      return false;
-  }
-  return false;
-}
-
-// The profiles of one source kind, in the order of kAllProfiles.
-inline std::vector<const VariantProfile*> ProfilesOf(DailySource kind) {
-  std::vector<const VariantProfile*> chosen;
-  for (const VariantProfile* profile : kAllProfiles) {
-    if (profile->SourceKind == kind) chosen.push_back(profile);
-  }
-  return chosen;
-}
 
 }  // namespace greetpad

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_input.h"
+#include "tests/profiles.h"
 #include "platform/memory/memory_machine.h"
 #include "screen/daily_window.h"
 #include "sources/dated_file.h"
@@ -16,13 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const VariantProfile& profile = *profiles[input.Byte() % profiles.size()];
   machine.AddFile(std::string(profile.DataFileName), input.Rest());
   Console console(machine);
-  RunState run;
   DailyText text;
-  ReadDatedLines(console, profile, run, text);
+  if (ReadDatedLines(console, profile, text).Ends()) std::abort();
   if (text.QLINENO > 6 || text.ALINENO != 0 || text.MAXLENGTH > 72 || text.MAXLENGTH != text.QLINELENGTH) {
     std::abort();
   }
   TextWindow window;
-  ShowDailyText(console, window, text, false, profile.LineIndent, run);
+  if (ShowDailyText(console, window, text, profile).Ends()) std::abort();
   return 0;
 }

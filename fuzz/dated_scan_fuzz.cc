@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_input.h"
+#include "tests/profiles.h"
 #include "platform/memory/memory_machine.h"
 #include "platform/toolkit/text_file.h"
 #include "sources/dated_file.h"
@@ -50,9 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     machine->SetReadChunk(chunk);
   }
   Console console(fast);
-  RunState run;
   DailyText found;
-  ReadDatedLines(console, profile, run, found);
+  if (ReadDatedLines(console, profile, found).Ends()) std::abort();
   char today[5];
   std::snprintf(today, sizeof today, "%02d%02d", month, day);
   const DailyText expected = ReadEveryLine(plain, profile, today);

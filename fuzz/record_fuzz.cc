@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_input.h"
+#include "tests/profiles.h"
 #include "platform/memory/memory_machine.h"
 #include "sources/record_file.h"
 
@@ -38,10 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   machine.AddFile(std::string(profile.DataFileName), input.Rest());
   Console console(machine);
   DailyText text;
-  try {
-    DrawRecord(console, profile, run, text);
-  } catch (const ProgramHalt& halt) {
-    if (halt.status != kNoRecordStatus) std::abort();
+  if (const Outcome drawn = DrawRecord(console, profile, run, text); drawn.Ends()) {
+    if (drawn.End().status != kNoRecordStatus) std::abort();
     return 0;
   }
   if (text.QLINENO + text.ALINENO > 6 || text.ALINENO < 1) std::abort();

@@ -24,9 +24,8 @@ int CannotRead(const std::string& file, const TextFile& text) {
 }
 
 int PreviewDated(const std::string& file, TextFile& text, const VariantProfile& profile, const std::string& mmdd) {
-  RunState run;
   DailyText shown;
-  TakeDatedLines(text, mmdd, profile, run, shown);
+  TakeDatedLines(text, mmdd, profile, shown);
   if (text.Error()) return CannotRead(file, text);
   Print(QuotedForTerminal(file, false) + " on " + mmdd.substr(0, 2) + "-" + mmdd.substr(2) + ", as " +
         std::string(profile.ProgramName) + " shows it:\n");
@@ -36,7 +35,7 @@ int PreviewDated(const std::string& file, TextFile& text, const VariantProfile& 
 }
 
 struct RecordSeen {
-  std::size_t number, start, end;
+  std::size_t number, start;
   RecordOutcome::Kind kind;
 };
 
@@ -46,7 +45,7 @@ int PreviewRecords(const std::string& file, TextFile& text, const VariantProfile
   std::vector<RecordSeen> seen;
   RecordWalk walk([&](const RecordOutcome& record) {
     const std::size_t first = record.number - record.records + 1;
-    if (first <= reach) seen.push_back({record.number, record.start, record.end, record.kind});
+    if (first <= reach) seen.push_back({record.number, record.start, record.kind});
   });
   for (Text line; !text.AtEnd() && walk.Records() < reach;) {
     text.ReadLine(line);

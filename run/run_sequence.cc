@@ -1,9 +1,10 @@
 #include "run/run_sequence.h"
 
+#include <cstdio>
+
 #include "core/daily_text.h"
 #include "core/run_state.h"
 #include "core/site_settings.h"
-#include "platform/toolkit/console.h"
 #include "screen/banner.h"
 #include "screen/daily_window.h"
 #include "slogan/slogan.h"
@@ -17,7 +18,7 @@ namespace {
 
 // Everything one run owns, alive until the program ends.
 struct Run {
-  Run(Machine machine, const SiteSettings& site) : console(machine), site(site) {}
+  Run(Machine machine, const SiteSettings& settings) : console(machine), site(settings) {}
 
   Console console;
   const SiteSettings& site;
@@ -28,62 +29,77 @@ struct Run {
 };
 
 void PutSlogan(const VariantProfile& profile, Run& run) {
-  run.state.UNIQUE = true;
-  run.state.NOTOSORT = 2;
-  if (profile.SloganKind == SloganSource::Generated) {
-    ComposeSlogan(run.vocabulary, run.state);
-  } else {
-    run.state.TEMPSTRING = profile.FixedSloganLine1;
-    run.state.LINE = profile.FixedSloganLine2;
-  }
-  WriteSlogan(run.console, run.state.TEMPSTRING, run.state.LINE);
+  const SloganLines slogan = profile.SloganKind == SloganSource::Generated
+                                 ? ComposeSlogan(run.vocabulary, run.state.random)
+                                 : SloganLines{profile.FixedSloganLine1, profile.FixedSloganLine2};
+  WriteSlogan(run.console, slogan.TEMPSTRING, slogan.LINE);
 }
 
-void FetchDailyText(const VariantProfile& profile, Run& run) {
-  run.state.ISTRIVIA = profile.ISTRIVIA;
-  switch (profile.SourceKind) {
-    case DailySource::RecordFile:
-      DrawRecord(run.console, profile, run.state, run.daily);
-      break;
-    case DailySource::DatedFile:
-      ReadDatedLines(run.console, profile, run.state, run.daily);
-      break;
-    case DailySource::FixedNotice:
-      SetNotice(profile, run.site.NoticeLines(), run.daily);
-      break;
-  }
+Outcome FetchRecord(const VariantProfile& profile, Run& run) {
+  return DrawRecord(run.console, profile, run.state, run.daily);
+}
+Outcome FetchDated(const VariantProfile& profile, Run& run) { return ReadDatedLines(run.console, profile, run.daily); }
+Outcome FetchNotice(const VariantProfile& profile, Run& run) {
+  SetNotice(profile, run.site.NoticeLines(), run.daily);
+  return {};
 }
 
-void Sequence(const VariantProfile& profile, Run& run) {
+// The step of each source kind, in the order of DailySource.
+using FetchStep = Outcome (*)(const VariantProfile&, Run&);
+constexpr FetchStep kFetchSteps[] = {FetchRecord, FetchDated, FetchNotice};
+static_assert(std::size(kFetchSteps) == std::size(kSourceFacts));
+
+Outcome ShowDaily(const VariantProfile& profile, Run& run) {
+  if (run.console.machine().display.Addressable()) {
+    return ShowDailyText(run.console, run.windows.WIN3, run.daily, profile);
+  }
+  return ShowDailyTextAsLines(run.console, run.daily, profile);
+}
+
+Outcome Sequence(const VariantProfile& profile, Run& run) {
   ReseedFromClock(run.state.random, run.console.machine().clock);
   INITIALIZE(run.vocabulary);
-  run.state.ISTRIVIA = false;
-  run.state.SOUND = profile.SOUND;
-  DrawBanner(run.console, run.windows, run.site.CompanyName(), run.state.LINE);
+  DrawBanner(run.console, run.windows, run.site.CompanyName());
   PutSlogan(profile, run);
   ReseedFromClock(run.state.random, run.console.machine().clock);
-  FetchDailyText(profile, run);
-  if (run.console.machine().display.Addressable()) {
-    ShowDailyText(run.console, run.windows.WIN3, run.daily, run.state.SOUND, profile.LineIndent, run.state);
-  } else {
-    ShowDailyTextAsLines(run.console, run.daily, profile.LineIndent, run.state);
+  if (Outcome fetched = kFetchSteps[static_cast<int>(profile.SourceKind)](profile, run); fetched.Ends()) {
+    return fetched;
   }
+  if (Outcome shown = ShowDaily(profile, run); shown.Ends()) return shown;
   RestoreScreen(run.console);
-  run.console.Present();
+  return {};
 }
 
 }  // namespace
+
+std::string RunTimeErrorLine(int number) {
+  char line[64];
+  std::snprintf(line, sizeof line, "Runtime error %03d at 0000:0000.", number % 1000);
+  return line;
+}
+
+int ExitStatusOf(Console& console, const Outcome& outcome) {
+  console.Present();
+  if (!outcome.Ends()) return 0;
+  const RunEnd& end = outcome.End();
+  switch (end.kind) {
+    case RunEnd::Kind::kRunTimeError:
+      console.machine().output.WriteStandardOutput(RunTimeErrorLine(end.status));
+      break;
+    case RunEnd::Kind::kMessage:
+      console.machine().output.WriteMessage(end.message);
+      break;
+    case RunEnd::Kind::kBreak:
+      break;
+  }
+  return end.status;
+}
 
 int RunSequence(const VariantProfile& profile, Machine machine) {
   machine.display.RestCursorOnRow(kRowUnderBanner);
   const SiteSettings site(ReadSiteConf(machine.files, kSiteConfName));
   Run run(machine, site);
-  try {
-    Sequence(site.ForProgram(profile), run);
-  } catch (const ProgramHalt& halt) {
-    return halt.status;
-  }
-  return 0;
+  return ExitStatusOf(run.console, Sequence(site.ForProgram(profile), run));
 }
 
 }  // namespace greetpad

@@ -40,14 +40,14 @@ void BuildPlateWindow(TextWindow& window) {
 
 }  // namespace
 
-void DrawBanner(Console& console, Windows& windows, std::string_view company_name, Text& LINE) {
+void DrawBanner(Console& console, Windows& windows, std::string_view company_name) {
   console.TEXTBACKGROUND(0);
   console.CLRSCR();
   BuildBannerWindow(windows.WIN1);
   BuildPlateWindow(windows.WIN2);
   windows.WIN1.DRAW(console);
   windows.WIN2.DRAW(console);
-  LINE = company_name;
+  const Text LINE = company_name;
   const int POSN = (kPlateTextWidth + 1 - static_cast<int>(LINE.Length())) / 2;
   console.FASTWRITE(LINE, kPlateTextRow, POSN + kPlateTextColumn, kNameAttribute);
   console.HIDDENCURSOR();

@@ -8,19 +8,18 @@ namespace {
 
 constexpr int SCREENWIDTH = CellScreen::kWidth;
 constexpr int SCREENHEIGHT = CellScreen::kHeight;
-constexpr Attribute kWindowAttribute = 95;  // white on magenta
-constexpr Attribute kMonoWindow = 7;
 
-void BuildWindow(TextWindow& WIN3, const WindowRectangle& r, const DailyText& text, bool SOUND) {
+void BuildWindow(TextWindow& WIN3, const WindowRectangle& r, const DailyText& text, const VariantProfile& profile) {
+  const AttributePair window = profile.WindowAttributes, shadow = profile.ShadowAttributes;
   WIN3.INITCUSTOM(r.WWMIN, r.WHMIN, r.WWMAX, r.WHMAX, DEFAULTCOLORSET, DEFWINDOWOPTIONS);
-  WIN3.SETFRAMEATTR(kWindowAttribute, kMonoWindow);
-  WIN3.ADDHEADERCOLOR(text.HEADER, HETC, kWindowAttribute, kMonoWindow);
-  WIN3.SETTEXTATTR(kWindowAttribute, kMonoWindow);
+  WIN3.SETFRAMEATTR(window.colour, window.mono);
+  WIN3.ADDHEADERCOLOR(text.HEADER, HETC, window.colour, window.mono);
+  WIN3.SETTEXTATTR(window.colour, window.mono);
   WIN3.SETFRAMETYPE(DBLWINDOWFRAME);
   WIN3.ENABLEEXPLOSIONS(5);
   WIN3.ADDSHADOW(SHBR, SHSEETHRU);
-  WIN3.SETSHADOWATTR(7, 119, true);
-  if (SOUND) WIN3.WOPTIONSON(WSOUNDEFFECTS);
+  WIN3.SETSHADOWATTR(shadow.colour, shadow.mono, true);
+  if (profile.SOUND) WIN3.WOPTIONSON(WSOUNDEFFECTS);
 }
 
 void WriteItemLines(Console& console, const WindowRectangle& r, const DailyText& text,
@@ -35,15 +34,16 @@ void WriteItemLines(Console& console, const WindowRectangle& r, const DailyText&
 
 // The prompt, the wait for a key or the time-out, and the prompt's row
 // blanked for the answer.
-void AwaitAnswer(Console& console, const DailyText& text, RunState& run) {
+Outcome AwaitAnswer(Console& console, const DailyText& text) {
   const int prompt_row = console.WHEREY();
   const unsigned scrolls_before = console.ScrollCount();
   console.Write(" ");
   console.WriteLine(LEFTPAD(kAnswerPrompt, text.MAXLENGTH));
   const int YPOSN = prompt_row - static_cast<int>(console.ScrollCount() - scrolls_before) + 1;
-  AwaitKey(console, run);
+  if (Outcome waited = AwaitKey(console); waited.Ends()) return waited;
   console.GOTOXY(1, YPOSN - 1);
   console.CLREOL();
+  return {};
 }
 
 // The line as the window shows it, without the blanks after it.
@@ -54,29 +54,31 @@ std::string Trimmed(std::string line) {
 
 }  // namespace
 
-void AwaitKey(Console& console, RunState& run) {
-  run.LOOPCHECK = 1;
+Outcome AwaitKey(Console& console) {
+  int LOOPCHECK = 1;
   do {
-    ++run.LOOPCHECK;
+    ++LOOPCHECK;
     console.DELAY(10);
-  } while (run.LOOPCHECK != kAnswerWaitTicks && !console.KEYPRESSED());
-  if (console.KEYPRESSED()) run.ANYKEY = console.READKEY();
+  } while (LOOPCHECK != kAnswerWaitTicks && !console.KEYPRESSED());
+  if (console.KEYPRESSED() && !console.READKEY()) return Outcome::Break();
+  return {};
 }
 
-void ShowDailyTextAsLines(Console& console, const DailyText& text, int LineIndent, RunState& run) {
+Outcome ShowDailyTextAsLines(Console& console, const DailyText& text, const VariantProfile& profile) {
   Display& display = console.machine().display;
   const std::string header(text.HEADER.View());
   const std::size_t first = header.find_first_not_of(' ');
   display.WriteTextLine(first == std::string::npos ? "" : Trimmed(header.substr(first)));
-  const std::string indent(LineIndent, ' ');
+  const std::string indent(profile.LineIndent, ' ');
   for (int I = 1; I <= text.QLINENO; ++I) display.WriteTextLine(Trimmed(indent + std::string(text.QUOTELINES[I].View())));
   if (text.ISTRIVIA) {
     display.WriteTextLine(Trimmed(" " + std::string(LEFTPAD(kAnswerPrompt, text.MAXLENGTH).View())));
-    AwaitKey(console, run);
+    if (Outcome waited = AwaitKey(console); waited.Ends()) return waited;
   }
   for (int I = 1; I <= text.ALINENO; ++I) {
     display.WriteTextLine(Trimmed(indent + std::string(LEFTPAD(text.AUTHORLINES[I], text.MAXLENGTH).View())));
   }
+  return {};
 }
 
 WindowRectangle DailyWindowRectangle(const DailyText& text, int LineIndent) {
@@ -88,20 +90,22 @@ WindowRectangle DailyWindowRectangle(const DailyText& text, int LineIndent) {
   return r;
 }
 
-void ShowDailyText(Console& console, TextWindow& WIN3, const DailyText& text, bool SOUND,
-                   int LineIndent, RunState& run) {
-  const WindowRectangle r = DailyWindowRectangle(text, LineIndent);
-  BuildWindow(WIN3, r, text, SOUND);
+Outcome ShowDailyText(Console& console, TextWindow& WIN3, const DailyText& text, const VariantProfile& profile) {
+  const WindowRectangle r = DailyWindowRectangle(text, profile.LineIndent);
+  BuildWindow(WIN3, r, text, profile);
   WIN3.DRAW(console);
   console.WINDOW(r.WWMIN + 1, r.WHMIN + 1, r.WWMAX - 1, r.WHMAX - 1);
   console.HIDDENCURSOR();
-  const std::string indent(LineIndent, ' ');
+  const std::string indent(profile.LineIndent, ' ');
   WriteItemLines(console, r, text, indent);
-  if (text.ISTRIVIA) AwaitAnswer(console, text, run);
+  if (text.ISTRIVIA) {
+    if (Outcome answered = AwaitAnswer(console, text); answered.Ends()) return answered;
+  }
   for (int I = 1; I <= text.ALINENO; ++I) {
     console.Write(indent);
     console.WriteLine(LEFTPAD(text.AUTHORLINES[I], text.MAXLENGTH));
   }
+  return {};
 }
 
 }  // namespace greetpad

@@ -7,8 +7,11 @@
 
 namespace greetpad {
 
-// Leaves the opening in TEMPSTRING and the phrase in LINE.
-void ComposeSlogan(Vocabulary& vocabulary, RunState& run);
+// Phrases composed in one run; only the last is kept.
+inline constexpr std::uint16_t NOTOSORT = 2;
+
+// The opening line and the phrase line.
+SloganLines ComposeSlogan(Vocabulary& vocabulary, RandomState& random);
 
 // The last three characters of a word, or the whole of a shorter one.
 std::string_view WordEnding(std::string_view word);

@@ -5,8 +5,7 @@
 
 namespace greetpad {
 
-void TakeDatedLines(TextFile& file, std::string_view mmdd, const VariantProfile& profile, RunState& run,
-                    DailyText& text) {
+void TakeDatedLines(TextFile& file, std::string_view mmdd, const VariantProfile& profile, DailyText& text) {
   text.HEADER = profile.HeaderText;
   text.ISTRIVIA = false;
   text.QLINELENGTH = text.MAXLENGTH = 0;
@@ -14,26 +13,28 @@ void TakeDatedLines(TextFile& file, std::string_view mmdd, const VariantProfile&
   text.ALINENO = 0;
   // Only lines that begin with the day's date matter: the reader searches
   // its blocks for them rather than reading every line, to the file's end.
+  // The date is told by the search itself, so the line's first four
+  // characters (TEMPSTRING) need no compare of their own.
+  Text LINE;
   while (file.SkipToLineStartingWith(mmdd)) {
-    file.ReadLine(run.LINE);
-    run.TEMPSTRING = run.LINE.View().substr(0, kDateLength);
-    run.LINE.DropFront(kDatePrefixLength);
-    run.LINE = TRIMTRAIL(run.LINE);
+    file.ReadLine(LINE);
+    LINE.DropFront(kDatePrefixLength);
+    LINE = TRIMTRAIL(LINE);
     if (text.QLINENO > kMostDatedLines) continue;
-    CutAndMeasure(run.LINE, profile.ItemLineLimit, text);
-    text.QUOTELINES[text.QLINENO] = run.LINE;
+    CutAndMeasure(LINE, profile.ItemLineLimit, text);
+    text.QUOTELINES[text.QLINENO] = LINE;
     ++text.QLINENO;
   }
   --text.QLINENO;
 }
 
-void ReadDatedLines(Console& console, const VariantProfile& profile, RunState& run, DailyText& text) {
+Outcome ReadDatedLines(Console& console, const VariantProfile& profile, DailyText& text) {
   const Text TODAYDATE = TODAYSTRING(console.machine().clock, "mmdd");
   TextFile EVENTFILE(console.machine().files);
-  if (!EVENTFILE.Open(profile.DataFileName)) RunTimeError(console, EVENTFILE.Error().number);
-  TakeDatedLines(EVENTFILE, TODAYDATE.View(), profile, run, text);
-  if (EVENTFILE.Error()) RunTimeError(console, EVENTFILE.Error().number);
+  if (EVENTFILE.Open(profile.DataFileName)) TakeDatedLines(EVENTFILE, TODAYDATE.View(), profile, text);
+  if (EVENTFILE.Error()) return Outcome::RunTimeError(EVENTFILE.Error().number);
   EVENTFILE.Close();
+  return {};
 }
 
 }  // namespace greetpad

@@ -3,7 +3,7 @@
 
 #include "core/daily_text.h"
 #include "core/profile.h"
-#include "core/run_state.h"
+#include "platform/outcome.h"
 #include "platform/toolkit/console.h"
 #include "platform/toolkit/text_file.h"
 
@@ -16,14 +16,12 @@ inline constexpr std::size_t kDateLength = 4;
 inline constexpr std::size_t kDatePrefixLength = kDateLength + 1;
 
 // Reads the profile's dated file to its end and keeps the first six lines
-// dated today, without their date. Stops the program when the file cannot
-// be opened or read.
-void ReadDatedLines(Console& console, const VariantProfile& profile, RunState& run,
-                    DailyText& text);
+// dated today, without their date. The run ends when the file cannot be
+// opened or read.
+Outcome ReadDatedLines(Console& console, const VariantProfile& profile, DailyText& text);
 
 // The same on a file that is open, for the day `mmdd`. A failure to read
 // ends the reading; the file's Error() tells.
-void TakeDatedLines(TextFile& file, std::string_view mmdd, const VariantProfile& profile, RunState& run,
-                    DailyText& text);
+void TakeDatedLines(TextFile& file, std::string_view mmdd, const VariantProfile& profile, DailyText& text);
 
 }  // namespace greetpad

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "sources/data_file.h"
+#include "platform/toolkit/text_file.h"
 #include "sources/measure.h"
 #include "sources/record_format.h"
 #include "sources/record_reach.h"
@@ -11,18 +11,20 @@
 namespace greetpad {
 namespace {
 
-enum class Attempt { kShown, kNewAttempt, kEndOfFile };
+enum class Attempt { kShown, kNewAttempt, kEndOfFile, kFailed };
 
 // The values of one draw; the counts live as long as the draw.
 struct Draw {
   Draw(Console& c, const VariantProfile& p, RunState& r, DailyText& t)
-      : console(c), profile(p), run(r), text(t), QUOTEFILE(c) {}
+      : console(c), profile(p), run(r), text(t), QUOTEFILE(c.machine().files) {}
 
   Console& console;
   const VariantProfile& profile;
   RunState& run;
   DailyText& text;
-  DataFile QUOTEFILE;
+  TextFile QUOTEFILE;
+  Text LINE;                  // the line just read
+  std::int16_t LOOPCHECK = 0; // the lines read in this attempt
   std::uint16_t NOQUOTES = 0;
   std::uint16_t NUMBER = 0;
   std::uint16_t NUMBERREAD = 0;
@@ -49,18 +51,26 @@ constexpr std::uint64_t kLinesBeforeSteering = std::uint64_t{1} << 24;
 constexpr int kMostAnalyses = 3;
 
 // Reads one line of the attempt; false when the attempt must end here.
+// A failed read leaves the file ended, so the failure is told at the next
+// line the attempt asks for.
 bool ReadAttemptLine(Draw& d, Attempt& ending) {
   if (d.QUOTEFILE.AtEnd()) {
-    ending = Attempt::kEndOfFile;
+    ending = d.QUOTEFILE.Error() ? Attempt::kFailed : Attempt::kEndOfFile;
     return false;
   }
-  d.QUOTEFILE.ReadLine(d.run.LINE);
+  d.QUOTEFILE.ReadLine(d.LINE);
+  if (d.QUOTEFILE.Error()) {
+    ending = Attempt::kFailed;
+    return false;
+  }
   ++d.lines_read;
   return true;
 }
 
+Outcome ReadFailure(const Draw& d) { return Outcome::RunTimeError(d.QUOTEFILE.Error().number); }
+
 bool CountAttemptLine(Draw& d, Attempt& ending) {
-  if (++d.run.LOOPCHECK < record_format::kAttemptLineLimit) return true;
+  if (++d.LOOPCHECK < record_format::kAttemptLineLimit) return true;
   ending = Attempt::kNewAttempt;
   return false;
 }
@@ -68,9 +78,9 @@ bool CountAttemptLine(Draw& d, Attempt& ending) {
 // Passes the lines that cannot end the loop they are read in, as that loop
 // would read them, but for the attempt's last line, which the loop reads.
 std::uint16_t PassLinesNotStartingWith(Draw& d, char first) {
-  const auto left = static_cast<std::size_t>(record_format::kAttemptLineLimit - 1 - d.run.LOOPCHECK);
+  const auto left = static_cast<std::size_t>(record_format::kAttemptLineLimit - 1 - d.LOOPCHECK);
   const std::size_t passed = d.QUOTEFILE.SkipLines(left, {first, '\0', false});
-  d.run.LOOPCHECK = static_cast<std::int16_t>(d.run.LOOPCHECK + passed);
+  d.LOOPCHECK = static_cast<std::int16_t>(d.LOOPCHECK + passed);
   d.lines_read += passed;
   return static_cast<std::uint16_t>(passed);
 }
@@ -79,7 +89,7 @@ bool SkipRecords(Draw& d, Attempt& ending) {
   while (d.NUMBERREAD + 1u < d.NUMBER) {
     PassLinesNotStartingWith(d, '*');
     if (!ReadAttemptLine(d, ending) || !CountAttemptLine(d, ending)) return false;
-    if (record_format::CountsWhenSkipped(d.run.LINE)) ++d.NUMBERREAD;
+    if (record_format::CountsWhenSkipped(d.LINE)) ++d.NUMBERREAD;
   }
   return true;
 }
@@ -102,10 +112,10 @@ bool ReadItemLines(Draw& d, Attempt& ending) {
     // Six item lines and a separator to come are more than are shown.
     if (TooManyLines(d.text.QLINENO + 1)) d.text.QLINENO += PassLinesNotStartingWith(d, '-');
     if (!ReadAttemptLine(d, ending)) return false;
-    CutAndMeasure(d.run.LINE, d.profile.ItemLineLimit, d.text);
-    Keep(d.text.QUOTELINES, ++d.text.QLINENO, d.run.LINE);
+    CutAndMeasure(d.LINE, d.profile.ItemLineLimit, d.text);
+    Keep(d.text.QUOTELINES, ++d.text.QLINENO, d.LINE);
     if (!CountAttemptLine(d, ending)) return false;
-  } while (!record_format::IsSeparator(d.run.LINE));
+  } while (!record_format::IsSeparator(d.LINE));
   if (d.text.MAXLENGTH < kLeastWindowWidth) d.text.MAXLENGTH = kLeastWindowWidth;
   --d.text.QLINENO;
   return true;
@@ -113,13 +123,13 @@ bool ReadItemLines(Draw& d, Attempt& ending) {
 
 bool ReadAuthorLines(Draw& d, Attempt& ending) {
   d.text.ALINENO = 1;
-  d.text.AUTHORLINES[1] = d.run.LINE;
+  d.text.AUTHORLINES[1] = d.LINE;
   do {
     if (TooManyLines(d.text.QLINENO + d.text.ALINENO)) d.text.ALINENO += PassLinesNotStartingWith(d, '*');
     if (!ReadAttemptLine(d, ending)) return false;
-    Keep(d.text.AUTHORLINES, ++d.text.ALINENO, d.run.LINE);
+    Keep(d.text.AUTHORLINES, ++d.text.ALINENO, d.LINE);
     if (!CountAttemptLine(d, ending)) return false;
-  } while (!record_format::EndsRecordWhenRead(d.run.LINE));
+  } while (!record_format::EndsRecordWhenRead(d.LINE));
   --d.text.ALINENO;
   return true;
 }
@@ -144,7 +154,7 @@ Attempt ReadDrawnRecord(Draw& d) {
 }
 
 Attempt TryOneRecord(Draw& d) {
-  d.run.LOOPCHECK = 0;
+  d.LOOPCHECK = 0;
   if (d.profile.ReseedEachSelection) ReseedFromClock(d.run.random, d.console.machine().clock);
   d.NUMBER = RandomBelow(d.run.random, d.NOQUOTES) + 1;
   return ReadDrawnRecord(d);
@@ -183,7 +193,7 @@ void TakeLines(const Text& line, std::size_t count, std::size_t item_line_limit,
 
 // Reads the open file from its beginning until a record can be shown, or to
 // its end; plain lines are passed through the blocks unread.
-FileFacts FollowDraws(DataFile& file, std::size_t item_line_limit, DrawReach& reach) {
+FileFacts FollowDraws(TextFile& file, std::size_t item_line_limit, DrawReach& reach) {
   FileFacts facts;
   Text line;
   if (!file.AtEnd()) {
@@ -213,34 +223,35 @@ std::string FileName(const Draw& d) { return std::string(d.profile.DataFileName)
 
 // Works out, on the file as it is now open, the attempt that shows a
 // record; a file from which none can be shown ends the run.
-void Analyse(Draw& d) {
+Outcome Analyse(Draw& d) {
   ++d.analyses;
   const FileIdentity identity = d.QUOTEFILE.Identity();
   DrawReach reach(d.NOQUOTES);
   const FileFacts facts = FollowDraws(d.QUOTEFILE, d.profile.ItemLineLimit, reach);
+  if (d.QUOTEFILE.Error()) return ReadFailure(d);
   if (!reach.FirstShown()) {
-    StopWithMessage(d.console,
-                    "GREETPAD: " + FileName(d) + " holds no record that can be shown: " +
-                        NoRecordReason(reach, facts) + ".",
-                    kNoRecordStatus);
+    return Outcome::Message(
+        "GREETPAD: " + FileName(d) + " holds no record that can be shown: " + NoRecordReason(reach, facts) + ".",
+        kNoRecordStatus);
   }
   d.route = *reach.FirstShown();
   d.analysed = identity;
+  return {};
 }
 
 // Reopens the file at its beginning. A file other than the one analysed
 // (replaced, truncated, written to) is analysed anew; one that keeps
 // changing ends the run.
-void Reopen(Draw& d) {
+Outcome Reopen(Draw& d) {
   for (;;) {
-    d.QUOTEFILE.Open(d.profile.DataFileName);
-    if (d.analysed && *d.analysed == d.QUOTEFILE.Identity()) return;
+    if (!d.QUOTEFILE.Open(d.profile.DataFileName)) return ReadFailure(d);
+    if (d.analysed && *d.analysed == d.QUOTEFILE.Identity()) return {};
     if (d.analyses == kMostAnalyses) {
-      StopWithMessage(d.console,
-                      "GREETPAD: " + FileName(d) + " kept changing while a record was drawn from it; none was shown.",
-                      kFileChangedStatus);
+      return Outcome::Message(
+          "GREETPAD: " + FileName(d) + " kept changing while a record was drawn from it; none was shown.",
+          kFileChangedStatus);
     }
-    Analyse(d);
+    if (Outcome analysed = Analyse(d); analysed.Ends()) return analysed;
   }
 }
 
@@ -257,44 +268,60 @@ bool DrawTakesTooLong(Draw& d) {
 }
 
 // The steered attempt, from its line with its number, on the file analysed.
-void ShowSteeredRecord(Draw& d) {
+Outcome ShowSteeredRecord(Draw& d) {
   d.lines_read += d.QUOTEFILE.SkipLines(d.route.start, {});
-  d.run.LOOPCHECK = 0;
+  d.LOOPCHECK = 0;
   d.NUMBER = d.route.number;
-  if (ReadDrawnRecord(d) == Attempt::kShown) return;
-  StopWithMessage(d.console, "GREETPAD: " + FileName(d) + " changed while a record was drawn from it; none was shown.",
-                  kFileChangedStatus);
+  const Attempt attempt = ReadDrawnRecord(d);
+  if (attempt == Attempt::kShown) return {};
+  if (attempt == Attempt::kFailed) return ReadFailure(d);
+  return Outcome::Message(
+      "GREETPAD: " + FileName(d) + " changed while a record was drawn from it; none was shown.",
+      kFileChangedStatus);
 }
 
-// At the end of the file the count is halved and the file reopened. Returns
-// true when the draw is to end with the steered attempt.
-bool AtEndOfFile(Draw& d) {
+// At the end of the file the count is halved and the file reopened. After
+// the first end, a draw that has gone on too long ends with the steered
+// attempt.
+Outcome AtEndOfFile(Draw& d, bool& steer) {
   d.NOQUOTES = record_format::HalvedCount(d.profile.NOQUOTES);
   const bool first_end = !d.analysed.has_value();
-  const bool steer = !first_end && DrawTakesTooLong(d);
-  Reopen(d);
+  steer = !first_end && DrawTakesTooLong(d);
+  if (Outcome reopened = Reopen(d); reopened.Ends()) return reopened;
   if (first_end) {
     d.first_end_centiseconds = CentisecondsOfDay(d.console.machine().clock);
     d.lines_at_first_end = d.lines_read;
   }
-  return steer;
+  return {};
+}
+
+Outcome DrawUntilShown(Draw& d) {
+  for (;;) {
+    switch (TryOneRecord(d)) {
+      case Attempt::kShown: return {};
+      case Attempt::kFailed: return ReadFailure(d);
+      case Attempt::kNewAttempt: break;
+      case Attempt::kEndOfFile: {
+        bool steer = false;
+        if (Outcome ended = AtEndOfFile(d, steer); ended.Ends()) return ended;
+        if (steer) return ShowSteeredRecord(d);
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace
 
-void DrawRecord(Console& console, const VariantProfile& profile, RunState& run, DailyText& text) {
+Outcome DrawRecord(Console& console, const VariantProfile& profile, RunState& run, DailyText& text) {
   text.ISTRIVIA = profile.ISTRIVIA;
   text.HEADER = profile.HeaderText;
   Draw d(console, profile, run, text);
-  d.QUOTEFILE.Open(profile.DataFileName);
+  if (!d.QUOTEFILE.Open(profile.DataFileName)) return ReadFailure(d);
   d.NOQUOTES = profile.NOQUOTES;
-  for (Attempt attempt = TryOneRecord(d); attempt != Attempt::kShown; attempt = TryOneRecord(d)) {
-    if (attempt == Attempt::kEndOfFile && AtEndOfFile(d)) {
-      ShowSteeredRecord(d);
-      break;
-    }
-  }
+  Outcome drawn = DrawUntilShown(d);
   d.QUOTEFILE.Close();
+  return drawn;
 }
 
 }  // namespace greetpad

@@ -4,6 +4,7 @@
 #include "core/daily_text.h"
 #include "core/profile.h"
 #include "core/run_state.h"
+#include "platform/outcome.h"
 #include "platform/toolkit/console.h"
 
 namespace greetpad {
@@ -15,8 +16,8 @@ inline constexpr int kNoRecordStatus = 99;
 inline constexpr int kFileChangedStatus = 98;
 
 // Opens the profile's record file, draws records until one can be shown and
-// hands it over. Stops the program when the file cannot be opened or read,
-// and when the file holds no record that any draw could reach and show.
-void DrawRecord(Console& console, const VariantProfile& profile, RunState& run, DailyText& text);
+// hands it over. The run ends when the file cannot be opened or read, and
+// when the file holds no record that any draw could reach and show.
+Outcome DrawRecord(Console& console, const VariantProfile& profile, RunState& run, DailyText& text);
 
 }  // namespace greetpad

@@ -11,7 +11,7 @@ namespace {
 class BannerTest : public ::testing::Test {
  protected:
   void Draw(std::string_view first, std::string_view second) {
-    DrawBanner(console, windows, SiteSettings().CompanyName(), LINE);
+    DrawBanner(console, windows, SiteSettings().CompanyName());
     WriteSlogan(console, first, second);
   }
   Cell At(int column, int row) const { return console.screen().At(column, row); }
@@ -24,7 +24,6 @@ class BannerTest : public ::testing::Test {
   MemoryMachine machine;
   Console console{machine};
   Windows windows;
-  greetpad::Text LINE;
 };
 
 TEST_F(BannerTest, BannerPlateNameAndSloganCells) {
@@ -53,7 +52,6 @@ TEST_F(BannerTest, BannerPlateNameAndSloganCells) {
   EXPECT_EQ(At(21, 1), (Cell{0xCD, 31}));
   EXPECT_EQ(At(1, 21), (Cell{' ', 0x07}));  // the screen cleared on black under the banner
   EXPECT_FALSE(console.CursorVisible());
-  EXPECT_EQ(LINE, "ACME LUMBER AND PLUMBING COMPANY");
 }
 
 TEST_F(BannerTest, TheBannerOpensBeforeThePlate) {

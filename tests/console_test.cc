@@ -107,12 +107,7 @@ TEST_F(ConsoleTest, TheBreakKeyEndsTheProgramAtTheKeyRead) {
   machine.PressBreak(0);
   console.WINDOW(1, 1, 20, 5);
   EXPECT_TRUE(console.KEYPRESSED());
-  try {
-    console.READKEY();
-    FAIL() << "the break key must end the program";
-  } catch (const ProgramHalt& halt) {
-    EXPECT_EQ(halt.status, 255);
-  }
+  EXPECT_EQ(console.READKEY(), std::nullopt);  // no key: the run ends
   EXPECT_EQ(Row(1, 1, 2), "^C");
   EXPECT_EQ(console.WHEREY(), 2);
   EXPECT_EQ(machine.KeysLeft(), 0);  // the keyboard is emptied
@@ -123,17 +118,6 @@ TEST_F(ConsoleTest, CtrlCIsAnOrdinaryKey) {
   machine.AddKey('\x03', 0);
   EXPECT_TRUE(console.KEYPRESSED());
   EXPECT_EQ(console.READKEY(), '\x03');
-}
-
-TEST_F(ConsoleTest, TheRunTimeErrorStopWritesItsLineAndEnds) {
-  try {
-    RunTimeError(console, 2);
-    FAIL();
-  } catch (const ProgramHalt& halt) {
-    EXPECT_EQ(halt.status, 2);
-  }
-  ASSERT_EQ(machine.OutputLines().size(), 1u);
-  EXPECT_EQ(machine.OutputLines()[0], "Runtime error 002 at 0000:0000.");
 }
 
 }  // namespace

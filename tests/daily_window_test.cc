@@ -24,12 +24,11 @@ DailyText Text(std::initializer_list<const char*> items, std::initializer_list<c
 class DailyWindowTest : public ::testing::Test {
  protected:
   int Show(const DailyText& text, int indent, bool sound = false) {
-    try {
-      ShowDailyText(console, window, text, sound, indent, run);
-    } catch (const ProgramHalt& halt) {
-      return halt.status;
-    }
-    return 0;
+    VariantProfile profile = kQuoteProfile;
+    profile.LineIndent = indent;
+    profile.SOUND = sound;
+    const Outcome shown = ShowDailyText(console, window, text, profile);
+    return shown.Ends() ? shown.End().status : 0;
   }
   std::string Cells(int row, int from, int to) const {
     std::string text;
@@ -41,7 +40,6 @@ class DailyWindowTest : public ::testing::Test {
   MemoryMachine machine;
   Console console{machine};
   TextWindow window;
-  RunState run;
 };
 
 TEST_F(DailyWindowTest, GeometryFollowsLinesWidthAndIndent) {
@@ -129,7 +127,6 @@ TEST_F(DailyWindowTest, AKeyTypedBeforeThePromptEndsTheWaitAfterOnePause) {
   ASSERT_EQ(Show(Text({"Question?"}, {"- Answer"}, 30, 9, true), 2), 0);
   EXPECT_EQ(machine.PauseCount(), 9 + 1);  // nine opening steps, one pause of the wait
   EXPECT_EQ(machine.KeysRead(), 1);
-  EXPECT_EQ(run.ANYKEY, 'q');
   // Window (23,11)-(58,16); the answer takes the prompt's row.
   EXPECT_EQ(Cells(14, 48, 55), "- Answer");
   EXPECT_EQ(Cells(14, 24, 47), std::string(24, ' '));
@@ -141,7 +138,6 @@ TEST_F(DailyWindowTest, WithoutAKeyTheWaitEndsAfter999Pauses) {
   ASSERT_EQ(Show(Text({"Question?"}, {"- Answer"}, 30, 9, true), 2), 0);
   EXPECT_EQ(machine.PauseCount(), 9 + 999);
   EXPECT_EQ(machine.KeysRead(), 0);
-  EXPECT_EQ(run.LOOPCHECK, 1000);
   const CellScreen& waiting = machine.Screens().back();
   std::string prompt;
   for (int column = 24; column <= 57; ++column) prompt += static_cast<char>(waiting.At(column, 14).character);

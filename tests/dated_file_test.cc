@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/memory/memory_machine.h"
+#include "run/run_sequence.h"
 
 namespace greetpad {
 namespace {
@@ -24,13 +25,8 @@ Dated Read(const std::string& bytes, CalendarDate today, const VariantProfile& p
   machine.SetDate(today);
   machine.AddFile(std::string(profile.DataFileName), bytes);
   Console console(machine);
-  RunState run;
   Dated dated;
-  try {
-    ReadDatedLines(console, profile, run, dated.text);
-  } catch (const ProgramHalt& halt) {
-    dated.status = halt.status;
-  }
+  dated.status = ExitStatusOf(console, ReadDatedLines(console, profile, dated.text));
   for (int i = 1; i <= dated.text.QLINENO; ++i) dated.lines.emplace_back(dated.text.QUOTELINES[i].View());
   return dated;
 }
@@ -107,14 +103,8 @@ TEST(ReadDatedLines, AFileThatCannotBeReadStopsTheRunWithTheRunTimeError) {
     machine.SetReadChunk(5);
     if (c.readable) machine.AddUnreadableFile("EVENTS.TXT", *c.readable, io_error::kReadFault);
     Console console(machine);
-    RunState run;
     DailyText text;
-    int status = 0;
-    try {
-      ReadDatedLines(console, kEventsProfile, run, text);
-    } catch (const ProgramHalt& halt) {
-      status = halt.status;
-    }
+    const int status = ExitStatusOf(console, ReadDatedLines(console, kEventsProfile, text));
     EXPECT_EQ(status, c.status) << c.name;
     ASSERT_EQ(machine.OutputLines().size(), 1u) << c.name;
   }

@@ -11,6 +11,7 @@
 #include "platform/toolkit/text_file.h"
 #include "sources/record_file.h"
 #include "sources/record_reach.h"
+#include "tests/profiles.h"
 #include "tests/reach_oracle.h"
 
 namespace greetpad {
@@ -78,7 +79,7 @@ TEST(Examples, DrawsFromTheSampleRecordFilesAlwaysShowARecord) {
       RunState run;
       run.random.S = 977u * minute;
       DailyText text;
-      DrawRecord(console, *profile, run, text);
+      EXPECT_FALSE(DrawRecord(console, *profile, run, text).Ends());
       EXPECT_GE(text.ALINENO, 1);
       EXPECT_LE(text.QLINENO + text.ALINENO, 6);
     }
@@ -95,9 +96,8 @@ TEST(Examples, EveryDayOfALeapYearHasEntries) {
         machine.SetDate({2024, month, day});
         machine.AddFile(std::string(profile->DataFileName), bytes);
         Console console(machine);
-        RunState run;
         DailyText text;
-        ReadDatedLines(console, *profile, run, text);
+        EXPECT_FALSE(ReadDatedLines(console, *profile, text).Ends());
         EXPECT_GE(text.QLINENO, 1) << profile->DataFileName << " " << month << "/" << day;
       }
     }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "core/profile.h"
+#include "tests/profiles.h"
 
 namespace greetpad {
 namespace {

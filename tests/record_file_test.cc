@@ -238,11 +238,9 @@ Changed DrawWhileChanging(const std::string& bytes, const std::vector<std::pair<
   run.random.S = state;
   DailyText text;
   Changed changed;
-  try {
-    DrawRecord(console, kQuoteProfile, run, text);
+  changed.status = ExitStatusOf(console, DrawRecord(console, kQuoteProfile, run, text));
+  if (changed.status == 0) {
     for (int i = 1; i <= text.ALINENO; ++i) changed.authors.emplace_back(text.AUTHORLINES[i].View());
-  } catch (const ProgramHalt& halt) {
-    changed.status = halt.status;
   }
   changed.output = machine.OutputLines();
   return changed;
@@ -420,7 +418,7 @@ TEST(DrawRecord, ShowsWhatTheRulesShowLineByLine) {
     RunState run;
     run.random.S = state;
     DailyText text;
-    DrawRecord(console, profile, run, text);
+    ASSERT_FALSE(DrawRecord(console, profile, run, text).Ends()) << trial;
     Strings items, authors;
     for (int i = 1; i <= text.QLINENO; ++i) items.emplace_back(text.QUOTELINES[i].View());
     for (int i = 1; i <= text.ALINENO; ++i) authors.emplace_back(text.AUTHORLINES[i].View());
@@ -457,12 +455,7 @@ TEST(DrawRecord, AFileThatCannotBeReadStopsTheRunWithTheRunTimeError) {
     RunState run;
     run.random.S = StateDrawing(kQuoteProfile.NOQUOTES, {5});
     DailyText text;
-    int status = 0;
-    try {
-      DrawRecord(console, kQuoteProfile, run, text);
-    } catch (const ProgramHalt& halt) {
-      status = halt.status;
-    }
+    const int status = ExitStatusOf(console, DrawRecord(console, kQuoteProfile, run, text));
     EXPECT_EQ(status, c.status) << c.name;
     EXPECT_EQ(machine.OutputLines(), std::vector<std::string>{c.line}) << c.name;
   }

@@ -60,6 +60,31 @@ TEST(RunSequence, AMissingFileStopsWithErrorTwoAndNoWindow) {
   }
 }
 
+// Each way a run ends early, as the user sees it and by its status; the
+// screen as it stood is shown first.
+TEST(RunSequence, AnOutcomeBecomesItsLineAndStatusInOnePlace) {
+  const struct {
+    Outcome outcome;
+    int status;
+    std::vector<std::string> output;
+  } cases[] = {
+      {Outcome(), 0, {}},
+      {Outcome::RunTimeError(2), 2, {"Runtime error 002 at 0000:0000."}},
+      {Outcome::RunTimeError(161), 161, {"Runtime error 161 at 0000:0000."}},
+      {Outcome::Message("GREETPAD: QUOTES.TXT holds no record that can be shown.", 99), 99,
+       {"GREETPAD: QUOTES.TXT holds no record that can be shown."}},
+      {Outcome::Break(), 255, {}},
+  };
+  for (const auto& c : cases) {
+    MemoryMachine machine;
+    Console console(machine);
+    console.FASTWRITE("seen", 1, 1, 0x07);
+    EXPECT_EQ(ExitStatusOf(console, c.outcome), c.status);
+    EXPECT_EQ(machine.OutputLines(), c.output);
+    EXPECT_EQ(Cells(machine.ShownScreen(), 1, 1, 4), "seen");
+  }
+}
+
 // A display without cursor addressing gets the text of the day as lines: the
 // title, the items, the author right-aligned; the question's wait before
 // its answer.

@@ -102,19 +102,18 @@ TEST(ComposeSlogan, KnownStatesGiveKnownSlogans) {
   for (const Golden& c : cases) {
     Vocabulary v;
     INITIALIZE(v);
-    RunState run;
-    run.random.S = c.state;
-    ComposeSlogan(v, run);
-    EXPECT_EQ(run.TEMPSTRING, c.opening) << c.state;
-    EXPECT_EQ(run.LINE, c.phrase) << c.state;
-    EXPECT_EQ(run.random.S, c.state_after) << c.state;  // the same number of draws
+    RandomState random{c.state};
+    const SloganLines slogan = ComposeSlogan(v, random);
+    EXPECT_EQ(slogan.TEMPSTRING, c.opening) << c.state;
+    EXPECT_EQ(slogan.LINE, c.phrase) << c.state;
+    EXPECT_EQ(random.S, c.state_after) << c.state;  // the same number of draws
   }
 }
 
 bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
 // Every rule of the composition, checked on the words it chose.
-void CheckSlogan(const Vocabulary& v, const RunState& run) {
+void CheckSlogan(const Vocabulary& v, const SloganLines& run) {
   const std::string_view adverb = v.ADV[v.ADVU[2]], adjective = v.ADJ[v.ADJU[2]];
   const std::string_view adjunct = v.ADN[v.ADNU[2]], noun = v.NOUN[v.NOUNU[2]];
   const std::string line(run.LINE.View());
@@ -170,9 +169,8 @@ TEST(ComposeSlogan, EveryRuleHoldsOverManyStates) {
   for (int i = 0; i < 3000; ++i) {
     Vocabulary v;
     INITIALIZE(v);
-    RunState run;
-    run.random.S = seeds.S = seeds.S * 2654435761u + 12345u;
-    ComposeSlogan(v, run);
+    RandomState random{seeds.S = seeds.S * 2654435761u + 12345u};
+    const SloganLines run = ComposeSlogan(v, random);
     CheckSlogan(v, run);
     articles += run.TEMPSTRING.View().ends_with(" an");
     if (::testing::Test::HasFailure()) break;

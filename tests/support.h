@@ -9,7 +9,9 @@
 #include "core/profile.h"
 #include "core/run_state.h"
 #include "platform/memory/memory_machine.h"
+#include "run/run_sequence.h"
 #include "sources/record_file.h"
+#include "tests/profiles.h"
 
 namespace greetpad::testing {
 
@@ -48,11 +50,7 @@ inline DrawOutcome DrawFrom(const VariantProfile& profile, const std::string& by
   RunState run;
   run.random.S = state;
   DrawOutcome outcome;
-  try {
-    DrawRecord(console, profile, run, outcome.text);
-  } catch (const ProgramHalt& halt) {
-    outcome.status = halt.status;
-  }
+  outcome.status = ExitStatusOf(console, DrawRecord(console, profile, run, outcome.text));
   outcome.output = machine.OutputLines();
   outcome.opens = machine.Opens();
   return outcome;

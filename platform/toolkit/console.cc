@@ -1,7 +1,5 @@
 #include "platform/toolkit/console.h"
 
-#include <cstdio>
-
 namespace greetpad {
 
 void Console::TEXTBACKGROUND(int colour) {
@@ -92,13 +90,13 @@ bool Console::KEYPRESSED() {
   return machine_.display.BreakFlag() || machine_.display.KeyWaiting();
 }
 
-char Console::READKEY() {
+std::optional<char> Console::READKEY() {
   Present();
   if (machine_.display.BreakFlag()) {
     machine_.display.EmptyKeyboard();
     WriteLine("^C");
     Present();
-    throw ProgramHalt{255};
+    return std::nullopt;
   }
   return machine_.display.TakeKey();
 }
@@ -106,20 +104,6 @@ char Console::READKEY() {
 void Console::DELAY(int milliseconds) {
   Present();
   machine_.display.Pause(milliseconds);
-}
-
-void RunTimeError(Console& console, int number) {
-  char line[64];
-  std::snprintf(line, sizeof line, "Runtime error %03d at 0000:0000.", number % 1000);
-  console.Present();
-  console.machine().output.WriteStandardOutput(line);
-  throw ProgramHalt{number};
-}
-
-void StopWithMessage(Console& console, std::string_view line, int status) {
-  console.Present();
-  console.machine().output.WriteMessage(line);
-  throw ProgramHalt{status};
 }
 
 }  // namespace greetpad

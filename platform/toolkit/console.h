@@ -4,17 +4,13 @@
 // attribute, and the keyboard, pauses and stops of the run time.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "platform/cell_screen.h"
 #include "platform/machine.h"
 
 namespace greetpad {
-
-// Thrown to end the program with an exit status; the entry point catches it.
-struct ProgramHalt {
-  int status;
-};
 
 class Console {
  public:
@@ -61,8 +57,8 @@ class Console {
 
   bool KEYPRESSED();
   // One character from the keyboard. After the break key it empties the
-  // keyboard, echoes "^C" and a line break and ends the program with 255.
-  char READKEY();
+  // keyboard, echoes "^C" and a line break and gives no key: the run ends.
+  std::optional<char> READKEY();
   void DELAY(int milliseconds);
 
   // Shows the screen as it is now; the next frame's changes are marked anew.
@@ -87,12 +83,5 @@ class Console {
   bool cursor_visible_ = true;
   unsigned scrolls_ = 0;
 };
-
-// The run time's error stop: "Runtime error NNN at XXXX:XXXX." on standard
-// output, then the end of the program with the error number as its status.
-[[noreturn]] void RunTimeError(Console& console, int number);
-// Shows the screen, writes a message where the cursor rests on standard output
-// and ends the program.
-[[noreturn]] void StopWithMessage(Console& console, std::string_view line, int status);
 
 }  // namespace greetpad
