@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <strings.h>
 #include <functional>
 #include <map>
 
@@ -21,14 +22,7 @@ namespace greetpad {
 namespace {
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-std::string_view BaseName(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 // A backup of a data file (an upgrade's, an editor's) is checked as the file
@@ -38,10 +32,6 @@ std::string_view WithoutBackupEnding(std::string_view name) {
     if (name.size() > ending.size() && name.ends_with(ending)) return name.substr(0, name.size() - ending.size());
   }
   return name;
-}
-
-std::string Plural(std::size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 FileReport::Tally& TallyOf(FileReport& report, std::string_view kind) {
@@ -528,6 +518,10 @@ std::string KindOfFile(DailySource kind) {
 
 
 }  // namespace
+
+std::string Plural(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
 
 FileReport CheckFile(Files& files, std::string_view name, const VariantProfile& profile, bool every_line_whole) {
   FileReport report;

@@ -78,4 +78,7 @@ FileReport CheckSiteConf(Files& files, std::string_view name);
 // every data byte in it shown as QuotedForTerminal shows it.
 std::string FormatReport(const FileReport& report);
 
+// "1 error", "2 errors": the count and the word it takes.
+std::string Plural(std::size_t count, const char* one, const char* many);
+
 }  // namespace greetpad

@@ -3,15 +3,12 @@
 #include <algorithm>
 
 #include "check/encoding.h"
+#include "platform/text.h"
 
 namespace greetpad {
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
+std::string_view Trimmed(std::string_view text) { return StripBlanks(text, " \t\r"); }
 
 // A shell word in one pair of quotes, or none.
 std::string Unquoted(std::string_view value) {

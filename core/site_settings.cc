@@ -55,12 +55,6 @@ bool IsCountKey(std::string_view key) {
   return false;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // A value in double quotes keeps the blanks at its ends, as a title
 // padded in its frame needs.
 std::string_view Unquoted(std::string_view value) {
@@ -104,15 +98,15 @@ class ConfParser {
   }
 
   void TakeLine(std::size_t number, std::string_view line) {
-    const std::string_view text = Trimmed(line);
+    const std::string_view text = StripBlanks(line);
     if (text.empty() || text.front() == '#') return;
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos) {
       Problem(number, "no \"=\": a setting is written KEY = value");
       return;
     }
-    const std::string key(Trimmed(text.substr(0, equals)));
-    const std::string_view value = Unquoted(Trimmed(text.substr(equals + 1)));
+    const std::string key(StripBlanks(text.substr(0, equals)));
+    const std::string_view value = Unquoted(StripBlanks(text.substr(equals + 1)));
     if (IsCountKey(key)) {
       TakeCount(number, key, value);
     } else if (const std::optional<std::size_t> longest = LongestText(key)) {

@@ -32,6 +32,22 @@ Text TRIM(std::string_view text) {
   return TRIMTRAIL(text);
 }
 
+std::string_view StripBlanks(std::string_view text, std::string_view blanks) {
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string_view StripTrailingBlanks(std::string_view text, std::string_view blanks) {
+  const std::size_t last = text.find_last_not_of(blanks);
+  return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+}
+
+std::string_view BaseName(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 std::size_t Pos(std::string_view needle, std::string_view haystack) {
   if (needle.empty()) return 0;
   const std::size_t found = haystack.find(needle);

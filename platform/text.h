@@ -76,6 +76,12 @@ Text TRIM(std::string_view text);
 // Drops characters of codes 0 to 32 at the end.
 Text TRIMTRAIL(std::string_view text);
 
+// The text without the characters of `blanks` at both ends, or at its end.
+std::string_view StripBlanks(std::string_view text, std::string_view blanks = " \t");
+std::string_view StripTrailingBlanks(std::string_view text, std::string_view blanks = " ");
+// The last part of a path, after its last "/".
+std::string_view BaseName(std::string_view path);
+
 // 1-based position of `needle` inside `haystack`, 0 when absent (also for an
 // empty needle), as the run time's substring search reports it.
 std::size_t Pos(std::string_view needle, std::string_view haystack);

@@ -62,10 +62,6 @@ void CheckDataDirectory(const std::string& data, const std::vector<const Variant
   }
 }
 
-std::string Counted(std::size_t count, const char* what) {
-  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
-}
-
 int PrintSetup(const std::vector<FileReport>& reports, const DefaultsFile& defaults, const std::string& data,
                bool strict) {
   int status = 0;
@@ -75,8 +71,8 @@ int PrintSetup(const std::vector<FileReport>& reports, const DefaultsFile& defau
     errors += report.read_error != 0 ? 1 : report.Count(Severity::kError);
     warnings += report.Count(Severity::kWarning);
   }
-  Print("setup: " + Counted(reports.size(), "file") + " checked, " + Counted(errors, "error") + ", " +
-        Counted(warnings, "warning") + " (GREETPAD=" + QuotedForTerminal(defaults.program, false) + ", data in " +
+  Print("setup: " + Plural(reports.size(), "file", "files") + " checked, " + Plural(errors, "error", "errors") +
+        ", " + Plural(warnings, "warning", "warnings") + " (GREETPAD=" + QuotedForTerminal(defaults.program, false) + ", data in " +
         QuotedForTerminal(data, false) + ")\n");
   return status;
 }

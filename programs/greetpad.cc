@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/profile.h"
+#include "platform/text.h"
 #include "platform/host/data_files.h"
 #include "platform/host/local_clock.h"
 #include "platform/terminal/terminal_machine.h"
@@ -13,12 +14,6 @@
 #include "run/run_sequence.h"
 
 namespace {
-
-std::string_view BaseName(const char* path) {
-  const std::string_view name = path != nullptr ? path : "";
-  const std::size_t slash = name.find_last_of('/');
-  return slash == std::string_view::npos ? name : name.substr(slash + 1);
-}
 
 int RunOnTerminal(const greetpad::VariantProfile& profile) {
   greetpad::TerminalMachine terminal;
@@ -30,7 +25,7 @@ int RunOnTerminal(const greetpad::VariantProfile& profile) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string_view name = BaseName(argc > 0 ? argv[0] : nullptr);
+  const std::string_view name = greetpad::BaseName(argc > 0 && argv[0] != nullptr ? argv[0] : "");
   if (name == "greetpad-check") return greetpad::CheckCommand(argc, argv);
   for (const greetpad::VariantProfile* profile : greetpad::kAllProfiles) {
     if (name == profile->ProgramName) return RunOnTerminal(*profile);

@@ -47,10 +47,7 @@ Outcome AwaitAnswer(Console& console, const DailyText& text) {
 }
 
 // The line as the window shows it, without the blanks after it.
-std::string Trimmed(std::string line) {
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
+std::string_view Trimmed(std::string_view line) { return StripTrailingBlanks(line); }
 
 }  // namespace
 

@@ -24,9 +24,9 @@ TEST_F(ConsoleTest, WritesWrapAtTheWindowEdgeAndBreaksGoToColumnOne) {
   console.Write("abcdefg");
   EXPECT_EQ(Row(5, 10, 14), "abcde");
   EXPECT_EQ(Row(6, 10, 11), "fg");
-  EXPECT_EQ(console.WHEREX(), 3);
+  EXPECT_EQ(console.Cursor().column, 12);
   console.LineBreak();
-  EXPECT_EQ(console.WHEREX(), 1);
+  EXPECT_EQ(console.Cursor().column, 10);
   EXPECT_EQ(console.WHEREY(), 3);
   EXPECT_EQ(console.screen().At(15, 5).character, ' ');  // nothing past the edge
 }

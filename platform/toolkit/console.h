@@ -30,7 +30,6 @@ class Console {
   // Relative to the text window; a position outside it is ignored.
   void GOTOXY(int x, int y);
   void GOTOXYABS(int column, int row);
-  int WHEREX() const { return cursor_column_ - left_ + 1; }
   int WHEREY() const { return cursor_row_ - top_ + 1; }
 
   void CLRSCR();

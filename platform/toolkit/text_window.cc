@@ -18,16 +18,14 @@ bool TextWindow::INITCUSTOM(int x1, int y1, int x2, int y2, ColorSet colours, Wi
   return valid_;
 }
 
-void TextWindow::ADDHEADERCOLOR(std::string_view title, HeaderPosition position, Attribute colour,
-                                Attribute mono) {
+// HETC and SHBR are the only positions there are.
+void TextWindow::ADDHEADERCOLOR(std::string_view title, HeaderPosition, Attribute colour, Attribute mono) {
   title_text_ = title;
-  title_position_ = position;
   title_ = {colour, mono};
 }
 
-void TextWindow::ADDSHADOW(ShadowPosition position, ShadowKind kind) {
+void TextWindow::ADDSHADOW(ShadowPosition, ShadowKind kind) {
   shadow_on_ = true;
-  shadow_position_ = position;
   shadow_kind_ = kind;
 }
 
@@ -127,7 +125,6 @@ void TextWindow::DrawBoxCell(CellScreen& screen, Box box, int column, int row, A
 
 // HETC: in the top frame row, centred, cut before the top-right corner.
 void TextWindow::DrawTitle(Console& console) const {
-  if (title_position_ != HETC) return;
   const Attribute attribute = console.Pick(title_.colour, title_.mono);
   int column = TitleColumn();
   for (char c : title_text_) {
@@ -138,7 +135,6 @@ void TextWindow::DrawTitle(Console& console) const {
 
 // SHBR: along the right edge and under the bottom edge, offset by one row.
 void TextWindow::DrawShadow(Console& console) const {
-  if (shadow_position_ != SHBR) return;
   const Attribute attribute = console.Pick(shadow_.colour, shadow_.mono);
   CellScreen& screen = console.screen();
   if (shadow_kind_ == SHOVERWRITE) {

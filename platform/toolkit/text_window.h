@@ -81,10 +81,8 @@ class TextWindow {
   AttributePair frame_, text_, title_, shadow_;
   FrameType frame_type_ = FrameType::kNone;
   std::string title_text_;
-  HeaderPosition title_position_ = HETC;
   int explosion_ms_ = 0;
   bool shadow_on_ = false;
-  ShadowPosition shadow_position_ = SHBR;
   ShadowKind shadow_kind_ = SHSEETHRU;
   bool shadow_recolours_ = true;
   WindowOptions options_;
