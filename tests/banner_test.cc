@@ -26,34 +26,6 @@ class BannerTest : public ::testing::Test {
   Windows windows;
 };
 
-TEST_F(BannerTest, BannerPlateNameAndSloganCells) {
-  Draw("Famous for its", "Fully Open Network System");
-  EXPECT_EQ(At(1, 1), (Cell{0xC9, 31}));
-  EXPECT_EQ(At(80, 1), (Cell{0xBB, 31}));
-  EXPECT_EQ(At(1, 20), (Cell{0xC8, 31}));
-  EXPECT_EQ(At(80, 20), (Cell{0xBC, 31}));
-  EXPECT_EQ(At(40, 20), (Cell{0xCD, 31}));
-  EXPECT_EQ(At(2, 19), (Cell{' ', 23}));
-  EXPECT_EQ(At(16, 3), (Cell{0xC9, 116}));
-  EXPECT_EQ(At(65, 5), (Cell{0xBC, 116}));
-  EXPECT_EQ(Text(4, 25, 56), "ACME LUMBER AND PLUMBING COMPANY");
-  EXPECT_EQ(At(25, 4).attribute, 112);
-  EXPECT_EQ(At(24, 4), (Cell{' ', 112}));
-  EXPECT_EQ(At(57, 4), (Cell{' ', 112}));
-  EXPECT_EQ(At(66, 4), (Cell{219, 0}));
-  EXPECT_EQ(At(66, 6), (Cell{223, 0}));
-  EXPECT_EQ(At(17, 6), (Cell{223, 0}));
-  EXPECT_EQ(At(16, 6), (Cell{' ', 23}));
-  // Slogan lines fill columns 2 to 79 in yellow on blue, centred.
-  EXPECT_EQ(Text(7, 2, 79), std::string(32, ' ') + "Famous for its" + std::string(32, ' '));
-  EXPECT_EQ(Text(8, 28, 52), "Fully Open Network System");
-  for (int column = 2; column <= 79; ++column) EXPECT_EQ(At(column, 8).attribute, 30) << column;
-  EXPECT_EQ(At(1, 7), (Cell{0xBA, 31}));
-  EXPECT_EQ(At(21, 1), (Cell{0xCD, 31}));
-  EXPECT_EQ(At(1, 21), (Cell{' ', 0x07}));  // the screen cleared on black under the banner
-  EXPECT_FALSE(console.CursorVisible());
-}
-
 TEST_F(BannerTest, TheBannerOpensBeforeThePlate) {
   Draw("", "");
   EXPECT_EQ(machine.PauseCount(), 20 + 13);

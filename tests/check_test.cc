@@ -465,6 +465,8 @@ TEST(CheckCommand, FixConvertsOtherEncodingsAndWritesPlainForms) {
       {"tabs and blanks", "", "Well\tdone \r\n- A \t\r\n*  \r\nNext\r\n- B\r\n*\r\n", 0,
        "Well    done\r\n- A\r\n*\r\nNext\r\n- B\r\n*\r\n",
        {"rewritten with CR LF line ends, 2 tabs expanded to blanks, the blanks at the ends of 3 lines dropped"}},
+      {"no final line end", "", "Q\n- A\n*\nLast one\n- B", 1, "Q\r\n- A\r\n*\r\nLast one\r\n- B",
+       {"rewritten with CR LF line ends", ":4:1: error: the last record has no terminator line"}},
       {"not the encoding named", "--from=utf-8", "ok\xFF\r\n- A\r\n*\r\n", 1, "",
        {":1:3: error: the bytes here are no text in utf-8"}},
       {"an encoding iconv does not know", "--from=klingon", "x\r\n", 2, "", {"iconv knows no encoding klingon"}},

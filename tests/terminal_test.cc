@@ -18,6 +18,7 @@
 #include "platform/cp437.h"
 #include "platform/memory/memory_machine.h"
 #include "tests/console_rules_screen.h"
+#include "tests/golden_screen.h"
 #include "tests/pty_harness.h"
 #include "tests/support.h"
 
@@ -134,6 +135,48 @@ std::set<int> ClockRows(const VariantProfile& profile) {
   return {};
 }
 
+// The terminal's screen as a golden image. A blank shows only its
+// background, so a blank takes its foreground from `expected`; the
+// terminal's default colours are the console's white on black.
+ScreenImage ImageOf(const EmulatedScreen& screen, const ScreenImage& expected) {
+  ScreenImage image;
+  for (int row = 1; row <= ScreenImage::kHeight; ++row) {
+    for (int column = 1; column <= ScreenImage::kWidth; ++column) {
+      const std::string glyph = screen.Glyph(column, row);
+      const int foreground = screen.Foreground(column, row), background = screen.Background(column, row);
+      int attribute = (background < 0 ? 0 : AnsiIndex(background)) * 16 + (foreground < 0 ? 7 : AnsiIndex(foreground));
+      if (glyph == " ") attribute = (attribute & 0xF0) | (expected.AttributeAt(column, row) & 0x0F);
+      image.Glyph(column, row) = glyph;
+      image.AttributeAt(column, row) = static_cast<Attribute>(attribute);
+    }
+  }
+  image.cursor_column = screen.CursorColumn();
+  image.cursor_row = screen.CursorRow();
+  image.cursor_visible = screen.CursorVisible();
+  return image;
+}
+
+// The built programs at a frozen moment on the sample files, read back
+// through libvterm, against the same golden files as the in-memory runs.
+TEST(Terminal, EveryProgramsScreenIsItsGoldenScreen) {
+  for (const VariantProfile* profile : kAllProfiles) {
+    const std::string name(profile->ProgramName);
+    SCOPED_TRACE(name);
+    PtyOptions options;
+    options.directory = GREETPAD_EXAMPLES_DIR;
+    options.environment = {{"LD_PRELOAD", GREETPAD_FAKETIME_LIBRARY},
+                           {"FAKETIME", kGoldenFaketime},
+                           {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+                           {"TZ", "UTC"}};
+    if (profile->ISTRIVIA) options.input = {{600, " "}};
+    const PtyResult run = RunInPty(ProgramPath(name), options);
+    ASSERT_TRUE(run.exited);
+    ScreenImage shown = ImageOf(*run.screen, GoldenRunInMemory(*profile));
+    shown.status = run.exit_status;
+    ExpectGolden(name, Render(shown), /*may_update=*/false);
+  }
+}
+
 TEST(Terminal, NoticeScreenIsTheInMemoryScreenCellByCell) {
   PtyOptions options;
   options.directory = FixtureDirectory({});
@@ -144,13 +187,6 @@ TEST(Terminal, NoticeScreenIsTheInMemoryScreenCellByCell) {
   EXPECT_EQ(run.screen->CursorColumn(), 1);
   EXPECT_EQ(run.screen->CursorRow(), 21);
   ExpectCleanEnd(run);
-  // Colours as the PC shows them: white on blue, yellow on blue, white on magenta.
-  EXPECT_EQ(run.screen->Foreground(1, 1), 15);
-  EXPECT_EQ(run.screen->Background(1, 1), 4);
-  EXPECT_EQ(run.screen->Foreground(30, 7), 11);
-  EXPECT_EQ(run.screen->Background(30, 12), 5);
-  EXPECT_EQ(run.screen->Glyph(1, 1), "\u2554");
-  EXPECT_EQ(run.screen->Glyph(66, 4), "\u2588");
   EXPECT_EQ(run.screen->Bells(), 1);  // no tone generator here: one bell as the window opens
 }
 
@@ -370,7 +406,7 @@ void ExpectCursorUnderTheBanner(const PtyResult& run, int row = 21) {
 // still ends by that signal. The sanitizer run time would report the fault
 // signals as its own: it is told to leave them alone.
 TEST(Terminal, EveryEndingSignalDuringTheWaitGivesTheTerminalBack) {
-  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGPIPE, SIGUSR1}) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGPIPE, SIGUSR1, SIGALRM}) {
     SCOPED_TRACE(strsignal(signal_number));
     PtyOptions options;
     options.directory = FixtureDirectory({{"TRIVIA.TXT", "Question?\r\n- Answer\r\n*\r\n"}});

@@ -133,7 +133,8 @@ TEST(Utf8, DecodesValidCharactersAndRefusesTheRest) {
     std::size_t length;
   } cases[] = {
       {"A", U'A', 1},           {"\xC3\xA9", U'\u00E9', 2}, {"\xE2\x82\xAC", U'\u20AC', 3},
-      {"\xF0\x9F\x98\x80", U'\U0001F600', 4},
+      {"\xF0\x9F\x98\x80", U'\U0001F600', 4}, {"\xE0\xA4\x85", U'\u0905', 3}, {"\xDF\xBF", U'\u07FF', 2},
+      {"\xEF\xBF\xBD", U'\uFFFD', 3},
       {"\x82", 0, 0},          // a continuation byte alone
       {"\xC3", 0, 0},          // cut short
       {"\xC0\x80", 0, 0},      // overlong

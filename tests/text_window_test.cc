@@ -122,6 +122,8 @@ TEST_F(TextWindowTest, OpeningAnimationStepsAndPauses) {
       {1, 1, 80, 20, 20},   // 39 half-steps, every second one shown
       {16, 3, 65, 5, 13},   // 24 half-steps
       {10, 10, 20, 14, 6},  // 5 half-steps, all shown
+      {10, 10, 30, 14, 11}, // 10 half-steps, the most that all show
+      {10, 10, 32, 14, 6},  // 11 half-steps: the even ones
       {38, 12, 43, 15, 3},
   };
   for (const AnimationCase& c : cases) {

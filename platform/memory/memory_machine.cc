@@ -63,7 +63,7 @@ void MemoryMachine::EmptyKeyboard() {
 TimeOfDay MemoryMachine::Now() {
   const long day = 24L * 60 * 60 * 1000;
   long ms = ((start_.hour * 60L + start_.minute) * 60 + start_.second) * 1000 +
-            start_.hundredths * 10 + now_;
+            start_.hundredths * 10 + (clock_frozen_ ? 0 : now_);
   ms %= day;
   return {static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
           static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000 / 10)};

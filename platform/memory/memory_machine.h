@@ -28,6 +28,12 @@ class MemoryMachine : public Display, public Clock, public Speaker, public Stand
 
   // Setting up.
   void SetClock(TimeOfDay start) { start_ = start; }
+  // The time of day stands still at `at` while the virtual time runs on, as
+  // under a frozen clock.
+  void FreezeClock(TimeOfDay at) {
+    start_ = at;
+    clock_frozen_ = true;
+  }
   void SetDate(CalendarDate date) { date_ = date; }
   void SetMonochrome(bool monochrome) { monochrome_ = monochrome; }
   // A display without cursor addressing, which takes lines of plain text.
@@ -107,6 +113,7 @@ class MemoryMachine : public Display, public Clock, public Speaker, public Stand
   void ApplyChangesAtOpen();
 
   TimeOfDay start_{12, 0, 0, 0};
+  bool clock_frozen_ = false;
   CalendarDate date_{2026, 12, 22};
   bool monochrome_ = false;
   long open_milliseconds_ = 1;
