@@ -68,15 +68,6 @@ std::string FixAdvice(const FileReport& report) {
   return "greetpad-check --fix " + QuotedForTerminal(report.file, false) + " rewrites it";
 }
 
-// Blanks after the text of a dated entry are trimmed before it is shown.
-bool TrailingBlanksShow(DailySource kind) {
-  switch (kind) {
-    case DailySource::RecordFile: return true;
-    case DailySource::DatedFile: return false;
-    case DailySource::FixedNotice: return false;
-  }
-  return false;
-}
 
 void ReportPlaces(const Places& places, std::string_view kind, const std::string& message, FileReport& report) {
   for (const auto& [line, column] : places.first) Add(report, line, Severity::kWarning, kind, message, 1, column);
@@ -136,7 +127,7 @@ void ReportBytes(const ByteFacts& facts, FileReport& report) {
   ReportPlaces(facts.tabs, "tab",
                "a tab shows as \"\u25CB\" (code page 437 byte 9), not as blanks; greetpad-check --fix expands it",
                report);
-  if (TrailingBlanksShow(report.profile->SourceKind)) {
+  if (FactsOf(report.profile->SourceKind).TrailingBlanksShow) {
     ReportPlaces(facts.trailing_blanks, "trailing-blanks",
                  "blanks or tabs after the text: the window counts them as text (an author line is pushed left); "
                  "greetpad-check --fix drops them",
@@ -492,30 +483,21 @@ const VariantProfile* ProfileNamed(std::string_view name) {
 
 namespace {
 
-bool ReadAndCheck(Files& files, std::string_view name, const VariantProfile& profile, FileReport& report,
-                  ByteFacts& facts, bool every_line_whole) {
-  switch (profile.SourceKind) {
-    case DailySource::RecordFile:
-      return CheckRecordFile(files, name, profile, report, facts, every_line_whole);
-    case DailySource::DatedFile:
-      return CheckDatedFile(files, name, profile, report, facts, every_line_whole);
-    case DailySource::FixedNotice:
-      report.read_error = io_error::kFileNotFound;
-      report.read_failure = std::string(profile.ProgramName) + " reads no data file";
-      return false;
-  }
+bool CheckNoFile(Files&, std::string_view, const VariantProfile& profile, FileReport& report, ByteFacts&, bool) {
+  report.read_error = io_error::kFileNotFound;
+  report.read_failure = std::string(profile.ProgramName) + " reads no data file";
   return false;
 }
 
-std::string KindOfFile(DailySource kind) {
-  switch (kind) {
-    case DailySource::RecordFile: return "record";
-    case DailySource::DatedFile: return "dated";
-    case DailySource::FixedNotice: return "no";
-  }
-  return "no";
-}
+// How each kind of source checks its file, by DailySource.
+using FileCheck = bool (*)(Files&, std::string_view, const VariantProfile&, FileReport&, ByteFacts&, bool);
+constexpr FileCheck kFileChecks[] = {CheckRecordFile, CheckDatedFile, CheckNoFile};
+static_assert(std::size(kFileChecks) == std::size(kSourceFacts));
 
+bool ReadAndCheck(Files& files, std::string_view name, const VariantProfile& profile, FileReport& report,
+                  ByteFacts& facts, bool every_line_whole) {
+  return kFileChecks[static_cast<int>(profile.SourceKind)](files, name, profile, report, facts, every_line_whole);
+}
 
 }  // namespace
 
@@ -527,7 +509,7 @@ FileReport CheckFile(Files& files, std::string_view name, const VariantProfile& 
   FileReport report;
   report.file = name;
   report.profile = &profile;
-  report.what = KindOfFile(profile.SourceKind) + " file of " + std::string(profile.ProgramName);
+  report.what = std::string(FactsOf(profile.SourceKind).Name) + " file of " + std::string(profile.ProgramName);
   ByteFacts facts;
   if (!ReadAndCheck(files, name, profile, report, facts, every_line_whole)) {
     report.findings.clear();

@@ -39,7 +39,7 @@ struct RecordSeen {
   RecordOutcome::Kind kind;
 };
 
-int PreviewRecords(const std::string& file, TextFile& text, const VariantProfile& profile) {
+int PreviewRecords(const std::string& file, TextFile& text, const VariantProfile& profile, const std::string&) {
   const std::size_t reach = profile.NOQUOTES;
   std::vector<std::string> lines;  // the file's lines up to the last record in reach
   std::vector<RecordSeen> seen;
@@ -72,18 +72,20 @@ int PreviewRecords(const std::string& file, TextFile& text, const VariantProfile
   return 0;
 }
 
+int PreviewNothing(const std::string&, TextFile&, const VariantProfile&, const std::string&) { return 0; }
+
+// What each kind of source previews, by DailySource.
+using Preview = int (*)(const std::string&, TextFile&, const VariantProfile&, const std::string&);
+constexpr Preview kPreviews[] = {PreviewRecords, PreviewDated, PreviewNothing};
+static_assert(std::size(kPreviews) == std::size(kSourceFacts));
+
 }  // namespace
 
 int PreviewFile(const std::string& file, const VariantProfile& profile, const std::string& mmdd) {
   PathFiles files;
   TextFile text(files);
   if (!text.Open(file)) return CannotRead(file, text);
-  switch (profile.SourceKind) {
-    case DailySource::DatedFile: return PreviewDated(file, text, profile, mmdd);
-    case DailySource::RecordFile: return PreviewRecords(file, text, profile);
-    case DailySource::FixedNotice: return 0;
-  }
-  return 0;
+  return kPreviews[static_cast<int>(profile.SourceKind)](file, text, profile, mmdd);
 }
 
 }  // namespace greetpad
