@@ -1,19 +1,33 @@
-# The programs, as core/profile.h names them, and what their list makes for
+# The programs, as core/profile.h lists them, and what their list makes for
 # the login snippet, the defaults file and greetpad(7): every name and text
 # here comes from the profiles, the weekday rotation and each program's own
 # manual page. tests/programs_test.cc holds the list to the profiles.
 
+# core/profile.h's kAllProfiles is the list: a small program built and run
+# at configure time prints it.
 set(profiles ${PROJECT_SOURCE_DIR}/core/profile.h)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${profiles})
-file(STRINGS ${profiles} program_lines REGEX "^ *\\.ProgramName = \"greetpad-[a-z0-9]+\",$")
-set(GREETPAD_PROGRAMS)
-foreach(line IN LISTS program_lines)
-  string(REGEX REPLACE "^ *\\.ProgramName = \"greetpad-([a-z0-9]+)\",$" "\\1" name "${line}")
-  list(APPEND GREETPAD_PROGRAMS ${name})
-endforeach()
-if(GREETPAD_PROGRAMS STREQUAL "")
-  message(FATAL_ERROR "core/profile.h: no profile's .ProgramName = \"greetpad-NAME\",")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${profiles} ${CMAKE_CURRENT_LIST_DIR}/list_programs.cc)
+try_run(listed built ${PROJECT_BINARY_DIR}/list_programs ${CMAKE_CURRENT_LIST_DIR}/list_programs.cc
+  CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR};${GREETPAD_GENERATED_DIR}"
+  CXX_STANDARD 20 CXX_STANDARD_REQUIRED ON
+  COMPILE_OUTPUT_VARIABLE compile_output RUN_OUTPUT_VARIABLE program_names)
+if(NOT built OR NOT listed EQUAL 0)
+  message(FATAL_ERROR "cmake/list_programs.cc could not list the programs of core/profile.h:\n${compile_output}")
 endif()
+string(STRIP "${program_names}" program_names)
+string(REPLACE "\n" ";" GREETPAD_PROGRAMS "${program_names}")
+if(GREETPAD_PROGRAMS STREQUAL "")
+  message(FATAL_ERROR "core/profile.h: kAllProfiles lists no program")
+endif()
+
+# A count at build is for a program there is.
+foreach(variable IN LISTS variables)
+  string(REGEX REPLACE "^GREETPAD_([A-Z0-9]+)_COUNT$" "\\1" program "${variable}")
+  string(TOLOWER "${program}" program)
+  if(NOT program IN_LIST GREETPAD_PROGRAMS)
+    message(FATAL_ERROR "${variable}: there is no program greetpad-${program}")
+  endif()
+endforeach()
 
 list(LENGTH GREETPAD_WEEKDAY_ROTATION days)
 if(NOT days EQUAL 7)

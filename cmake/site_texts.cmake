@@ -21,10 +21,13 @@ foreach(key IN ITEMS BIBLE_SLOGAN_1 BIBLE_SLOGAN_2 NOTICE_SLOGAN_1 NOTICE_SLOGAN
     list(APPEND built_settings "${key}=${GREETPAD_${key}}")
   endif()
 endforeach()
-foreach(name IN LISTS GREETPAD_PROGRAMS)
-  string(TOUPPER "${name}_COUNT" key)
-  if(DEFINED GREETPAD_${key} AND NOT GREETPAD_${key} STREQUAL "")
-    list(APPEND built_settings "${key}=${GREETPAD_${key}}")
+# Every GREETPAD_NAME_COUNT given (the tool names one that no program has).
+get_cmake_property(variables VARIABLES)
+list(FILTER variables INCLUDE REGEX "^GREETPAD_[A-Z0-9]+_COUNT$")
+foreach(variable IN LISTS variables)
+  string(REGEX REPLACE "^GREETPAD_" "" key "${variable}")
+  if(NOT ${variable} STREQUAL "")
+    list(APPEND built_settings "${key}=${${variable}}")
   endif()
 endforeach()
 execute_process(

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,6 +41,39 @@ TEST(Programs, EachHasItsManualPageAndItsSampleFile) {
     if (profile->DataFileName.empty()) continue;
     EXPECT_TRUE(data_files.insert(profile->DataFileName).second) << name << " shares its file";
     EXPECT_TRUE(FileExists(std::string(GREETPAD_EXAMPLES_DIR) + "/" + std::string(profile->DataFileName))) << name;
+  }
+}
+
+std::string CountWord(std::size_t count) {
+  static const char* const kWords[] = {"no", "one", "two", "three", "four", "five", "six", "seven",
+                                       "eight", "nine", "ten", "eleven", "twelve"};
+  return count < std::size(kWords) ? kWords[count] : std::to_string(count);
+}
+
+// The README's table of programs and the count it gives are the profiles'.
+TEST(Programs, TheReadmeTableAndCountAreTheProfiles) {
+  std::ifstream readme(GREETPAD_README);
+  std::stringstream text;
+  text << readme.rdbuf();
+  const std::string content = text.str();
+  std::map<std::string, std::string> listed;  // program -> what it reads
+  const std::regex row(R"(^\| (greetpad-[a-z0-9]+) \| [^|]+ \| ([A-Z0-9]+\.TXT|nothing) \|$)");
+  std::istringstream lines(content);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_match(line, match, row)) listed[match[1]] = match[2];
+  }
+  std::map<std::string, std::string> profiled;
+  for (const VariantProfile* profile : kAllProfiles) {
+    profiled[std::string(profile->ProgramName)] =
+        profile->DataFileName.empty() ? "nothing" : std::string(profile->DataFileName);
+  }
+  EXPECT_EQ(listed, profiled);
+  const std::string count = CountWord(std::size(kAllProfiles));
+  EXPECT_NE(content.find("a family of " + count + " small"), std::string::npos) << count;
+  const std::regex counted(R"((?:family of|all) ([a-z]+) (?:small|programs))");
+  for (auto it = std::sregex_iterator(content.begin(), content.end(), counted); it != std::sregex_iterator(); ++it) {
+    EXPECT_EQ((*it)[1], count) << (*it)[0];
   }
 }
 
