@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -50,31 +51,58 @@ std::string CountWord(std::size_t count) {
   return count < std::size(kWords) ? kWords[count] : std::to_string(count);
 }
 
-// The README's table of programs and the count it gives are the profiles'.
-TEST(Programs, TheReadmeTableAndCountAreTheProfiles) {
-  std::ifstream readme(GREETPAD_README);
-  std::stringstream text;
-  text << readme.rdbuf();
-  const std::string content = text.str();
-  std::map<std::string, std::string> listed;  // program -> what it reads
-  const std::regex row(R"(^\| (greetpad-[a-z0-9]+) \| [^|]+ \| ([A-Z0-9]+\.TXT|nothing) \|$)");
-  std::istringstream lines(content);
-  for (std::string line; std::getline(lines, line);) {
-    std::smatch match;
-    if (std::regex_match(line, match, row)) listed[match[1]] = match[2];
-  }
-  std::map<std::string, std::string> profiled;
+std::string Slurp(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// What a program's manual page says it shows: its NAME line's summary.
+std::string ManualSummary(const std::string& program) {
+  std::string page = Slurp(std::string(GREETPAD_MAN_DIR) + "/" + program + ".1");
+  std::string escaped = program;
+  escaped.insert(std::string_view("greetpad").size(), "\\");
+  const std::size_t at = page.find(escaped + " \\- ");
+  if (at == std::string::npos) return "(no NAME line)";
+  std::string summary = page.substr(at + escaped.size() + 4, page.find('\n', at) - at - escaped.size() - 4);
+  for (std::size_t dash; (dash = summary.find("\\-")) != std::string::npos;) summary.erase(dash, 1);
+  return summary;
+}
+
+// The README's table of programs, made from the profiles and the pages.
+std::string ProgramTable() {
+  std::string table = "| program | shows | reads |\n|---|---|---|\n";
   for (const VariantProfile* profile : kAllProfiles) {
-    profiled[std::string(profile->ProgramName)] =
-        profile->DataFileName.empty() ? "nothing" : std::string(profile->DataFileName);
+    const std::string name(profile->ProgramName);
+    const std::string reads = profile->DataFileName.empty() ? "nothing" : std::string(profile->DataFileName);
+    table += "| " + name + " | " + ManualSummary(name) + " | " + reads + " |\n";
   }
-  EXPECT_EQ(listed, profiled);
-  const std::string count = CountWord(std::size(kAllProfiles));
-  EXPECT_NE(content.find("a family of " + count + " small"), std::string::npos) << count;
-  const std::regex counted(R"((?:family of|all) ([a-z]+) (?:small|programs))");
-  for (auto it = std::sregex_iterator(content.begin(), content.end(), counted); it != std::sregex_iterator(); ++it) {
-    EXPECT_EQ((*it)[1], count) << (*it)[0];
+  return table;
+}
+
+// The README as the profiles make it: its table of programs, and the count
+// wherever it says how many programs there are.
+std::string ReadmeOfTheProfiles(std::string readme) {
+  const std::size_t from = readme.find("| program | shows | reads |\n");
+  const std::size_t to = readme.find("\n\n", from);
+  if (from != std::string::npos && to != std::string::npos) readme.replace(from, to + 1 - from, ProgramTable());
+  static const std::regex counted(R"((family of|all) [a-z0-9]+ (small|programs))");
+  return std::regex_replace(readme, counted, "$1 " + CountWord(std::size(kAllProfiles)) + " $2");
+}
+
+// After a program is added, scripts/update-golden writes the README anew.
+TEST(Programs, TheReadmeTableAndCountAreTheProfiles) {
+  const std::string readme = Slurp(GREETPAD_README);
+  ASSERT_NE(readme.find("| program | shows | reads |\n"), std::string::npos);
+  const std::string expected = ReadmeOfTheProfiles(readme);
+  if (std::getenv("GREETPAD_UPDATE_GOLDEN") != nullptr && expected != readme) {
+    std::ofstream(GREETPAD_README, std::ios::binary) << expected;
+    return;
   }
+  EXPECT_TRUE(expected == readme) << "README.md's programs differ from the profiles; scripts/update-golden "
+                                     "writes them anew. The table should read:\n"
+                                  << ProgramTable();
 }
 
 TEST(Programs, ProfilesOfAKindAreExactlyThoseOfThatKind) {
