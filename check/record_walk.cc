@@ -12,10 +12,14 @@ constexpr std::size_t kMostLines = record_format::kMostRecordLines;
 // terminator that settles them.
 constexpr std::size_t kKeptAtBack = kMostLines + 1;
 
-// A record read to its terminator: too long, holding an item "*", or fit.
+// A record read to its terminator, as the draw judges it.
 RecordOutcome::Kind KindOfRead(std::size_t lines, bool star_item) {
-  if (lines > kMostLines) return RecordOutcome::kTooLong;
-  return star_item ? RecordOutcome::kStarItem : RecordOutcome::kFits;
+  switch (record_format::JudgeRecord(lines, star_item)) {
+    case record_format::RecordVerdict::kTooLong: return RecordOutcome::kTooLong;
+    case record_format::RecordVerdict::kStarItem: return RecordOutcome::kStarItem;
+    case record_format::RecordVerdict::kShown: break;
+  }
+  return RecordOutcome::kFits;
 }
 
 }  // namespace

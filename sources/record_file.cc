@@ -135,11 +135,11 @@ bool ReadAuthorLines(Draw& d, Attempt& ending) {
 }
 
 bool RecordFits(const DailyText& text) {
-  if (text.QLINENO + text.ALINENO > record_format::kMostRecordLines) return false;
-  for (std::uint16_t I = 1; I <= text.QLINENO; ++I) {
-    if (record_format::IsStarItem(text.QUOTELINES[I])) return false;
+  bool star_item = false;
+  for (std::uint16_t I = 1; I <= text.QLINENO && I <= DailyText::kLines; ++I) {
+    star_item = star_item || record_format::IsStarItem(text.QUOTELINES[I]);
   }
-  return true;
+  return record_format::CanBeShown(text.QLINENO + text.ALINENO, star_item);
 }
 
 // One attempt from the current line with the number drawn.
@@ -150,6 +150,8 @@ Attempt ReadDrawnRecord(Draw& d) {
   if (!SkipRecords(d, ending) || !ReadItemLines(d, ending) || !ReadAuthorLines(d, ending)) {
     return ending;
   }
+  // A rejected record: the next attempt reads on from the line after its
+  // terminator (record_format::RestartAfterRejection).
   return RecordFits(d.text) ? Attempt::kShown : Attempt::kNewAttempt;
 }
 

@@ -9,6 +9,7 @@
 // when it is skipped: the draw then takes it and the record after it as one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -30,6 +31,20 @@ inline bool IsStarItem(std::string_view cut_line) {
   const std::size_t star = cut_line.find('*');
   return star != std::string_view::npos && TRIM(cut_line) == "*";
 }
+
+// Whether a record read to its terminator is shown: the draw, the analysis
+// of what a draw reaches and the checker each ask this. `lines` counts its
+// item lines, the separator and the author lines; `star_item` says whether
+// one of its item lines is "*" but for blanks.
+enum class RecordVerdict { kShown, kTooLong, kStarItem };
+constexpr RecordVerdict JudgeRecord(std::size_t lines, bool star_item) {
+  if (lines > static_cast<std::size_t>(kMostRecordLines)) return RecordVerdict::kTooLong;
+  return star_item ? RecordVerdict::kStarItem : RecordVerdict::kShown;
+}
+constexpr bool CanBeShown(std::size_t lines, bool star_item) { return JudgeRecord(lines, star_item) == RecordVerdict::kShown; }
+// A rejected record's attempt ends at its terminator line; the next attempt
+// starts on the line after it, with a new number drawn.
+constexpr std::size_t RestartAfterRejection(std::size_t terminator_line) { return terminator_line + 1; }
 
 // After the end of the file every draw counts among half the records.
 inline constexpr std::uint16_t HalvedCount(std::uint16_t count) { return count / 2; }

@@ -216,14 +216,14 @@ void DrawReach::TakeTerminator() {
   terminators_.Add(line_, 1);
   bool rejected = false;
   for (const Read& read : before_terminator_) {
-    if (line_ - read.first <= kMostLines && !read.star_item) {
+    if (record_format::CanBeShown(line_ - read.first, read.star_item)) {
       if (!first_shown_) first_shown_ = Route{read.attempt, read.number};
     } else {
       rejected = true;
     }
   }
   before_terminator_.clear();
-  if (rejected) Mark(line_ + 1);
+  if (rejected) Mark(record_format::RestartAfterRejection(line_));
 }
 
 // An exact "*": the record after it is drawn by the latest start when the
