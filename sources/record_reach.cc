@@ -9,7 +9,6 @@
 namespace greetpad {
 namespace {
 
-constexpr std::size_t kMostLines = record_format::kMostRecordLines;
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 std::size_t RingBitsFor(std::size_t attempt_lines) { return std::bit_ceil(attempt_lines + 2); }
