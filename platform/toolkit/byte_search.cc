@@ -1,6 +1,7 @@
 #include "platform/toolkit/byte_search.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -61,83 +62,137 @@ LineWalk WalkOneByOne(const char* at, const char* end, char before2, char before
 #if defined(__SSE2__)
 namespace {
 
-// The places of 16 bytes at `at` (with the two before it readable) that stop
+// The walks and searches are written once over the vector width: sixteen
+// bytes (SSE2, every x86-64) and thirty-two (AVX2, chosen at run time). The
+// vector operations are the compiler's own; each width's code is made for
+// the processor features of the function it is inlined into.
+// Every function that takes or gives a vector is inlined into its caller,
+// so no vector crosses a call and the calling convention's warning about
+// wide vectors does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <int N>
+struct Vector {
+  typedef unsigned char type __attribute__((vector_size(N)));
+};
+template <int N>
+using Bytes = typename Vector<N>::type;
+
+template <int N>
+[[gnu::always_inline]] inline Bytes<N> Load(const char* at) {
+  Bytes<N> bytes;
+  std::memcpy(&bytes, at, N);
+  return bytes;
+}
+
+template <int N>
+[[gnu::always_inline]] inline Bytes<N> Splat(char byte) {
+  return Bytes<N>{} + static_cast<unsigned char>(byte);
+}
+
+inline std::uint64_t MoveMask(Bytes<16> bytes) {
+  return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(bytes)));
+}
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline std::uint64_t MoveMask(const Bytes<32>& bytes) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(bytes)));
+}
+#endif
+
+// The places of N bytes at `at` (with the two before it readable) that stop
 // a walk: a line start whose byte is a stop, or a Ctrl-Z; and the CRs.
 struct WalkMasks {
-  unsigned stops, carriage_returns;
+  std::uint64_t stops, carriage_returns;
 };
 
-WalkMasks MasksAt(const char* at, FirstBytes stops) {
-  const auto load = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-  const __m128i here = load(at), one_back = load(at - 1), two_back = load(at - 2);
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  const __m128i is_cr = _mm_cmpeq_epi8(here, cr);
-  const __m128i after_cr = _mm_andnot_si128(_mm_cmpeq_epi8(here, lf), _mm_cmpeq_epi8(one_back, cr));
-  const __m128i after_cr_lf = _mm_and_si128(_mm_cmpeq_epi8(one_back, lf), _mm_cmpeq_epi8(two_back, cr));
-  __m128i chosen = _mm_setzero_si128();
-  if (stops.first != '\0') chosen = _mm_or_si128(chosen, _mm_cmpeq_epi8(here, _mm_set1_epi8(stops.first)));
-  if (stops.second != '\0') chosen = _mm_or_si128(chosen, _mm_cmpeq_epi8(here, _mm_set1_epi8(stops.second)));
-  if (stops.blanks_and_controls) {
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(here, _mm_set1_epi8(' ')), here);
-    chosen = _mm_or_si128(chosen, _mm_andnot_si128(is_cr, low));
-  }
-  const __m128i line_start = _mm_or_si128(after_cr, after_cr_lf);
-  const __m128i stop = _mm_or_si128(_mm_and_si128(line_start, chosen), _mm_cmpeq_epi8(here, _mm_set1_epi8(kEndOfFileByte)));
-  return {static_cast<unsigned>(_mm_movemask_epi8(stop)), static_cast<unsigned>(_mm_movemask_epi8(is_cr))};
+template <int N>
+[[gnu::always_inline]] inline WalkMasks MasksAt(const char* at, FirstBytes stops) {
+  using V = Bytes<N>;
+  const V here = Load<N>(at), one_back = Load<N>(at - 1), two_back = Load<N>(at - 2);
+  const V is_cr = here == Splat<N>('\r');
+  const V after_cr = (one_back == Splat<N>('\r')) & ~(here == Splat<N>('\n'));
+  const V after_cr_lf = (one_back == Splat<N>('\n')) & (two_back == Splat<N>('\r'));
+  V chosen = V{};
+  if (stops.first != '\0') chosen |= here == Splat<N>(stops.first);
+  if (stops.second != '\0') chosen |= here == Splat<N>(stops.second);
+  if (stops.blanks_and_controls) chosen |= (here <= Splat<N>(' ')) & ~is_cr;
+  const V stop = ((after_cr | after_cr_lf) & chosen) | (here == Splat<N>(kEndOfFileByte));
+  return {MoveMask(stop), MoveMask(is_cr)};
 }
 
-}  // namespace
-
-#if defined(__x86_64__)
-// The same, thirty-two bytes at a time, for processors with AVX2, chosen at
-// run time: the programs are built for every x86-64.
-namespace {
-
-__attribute__((target("avx2,popcnt"))) WalkMasks WideMasksAt(const char* at, FirstBytes stops) {
-  const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  const __m256i one_back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
-  const __m256i two_back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 2));
-  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
-  const __m256i is_cr = _mm256_cmpeq_epi8(here, cr);
-  const __m256i after_cr = _mm256_andnot_si256(_mm256_cmpeq_epi8(here, lf), _mm256_cmpeq_epi8(one_back, cr));
-  const __m256i after_cr_lf = _mm256_and_si256(_mm256_cmpeq_epi8(one_back, lf), _mm256_cmpeq_epi8(two_back, cr));
-  __m256i chosen = _mm256_setzero_si256();
-  if (stops.first != '\0') chosen = _mm256_or_si256(chosen, _mm256_cmpeq_epi8(here, _mm256_set1_epi8(stops.first)));
-  if (stops.second != '\0') chosen = _mm256_or_si256(chosen, _mm256_cmpeq_epi8(here, _mm256_set1_epi8(stops.second)));
-  if (stops.blanks_and_controls) {
-    const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(here, _mm256_set1_epi8(' ')), here);
-    chosen = _mm256_or_si256(chosen, _mm256_andnot_si256(is_cr, low));
-  }
-  const __m256i line_start = _mm256_or_si256(after_cr, after_cr_lf);
-  const __m256i stop =
-      _mm256_or_si256(_mm256_and_si256(line_start, chosen), _mm256_cmpeq_epi8(here, _mm256_set1_epi8(kEndOfFileByte)));
-  return {static_cast<unsigned>(_mm256_movemask_epi8(stop)), static_cast<unsigned>(_mm256_movemask_epi8(is_cr))};
-}
-
-}  // namespace
-
-__attribute__((target("avx2,popcnt"))) LineWalk line_walks::Wide(const char* begin, const char* end,
-                                                                 const char before[2], std::size_t most,
-                                                                 FirstBytes stops) {
-  if (most == 0) return {LineWalk::kCounted, begin, 0};
+// N bytes at a time while nothing in them stops the walk; the chunk where
+// something does is walked byte by byte, and so is what is left at the end.
+template <int N>
+[[gnu::always_inline]] inline LineWalk WalkChunks(const char* begin, const char* end, const char before[2],
+                                                  std::size_t most, FirstBytes stops, std::size_t lines) {
+  if (most == lines) return {LineWalk::kCounted, begin, lines};
   const std::size_t head = std::min<std::size_t>(2, static_cast<std::size_t>(end - begin));
-  LineWalk walk = WalkOneByOne(begin, begin + head, before[0], before[1], most, stops, 0);
+  LineWalk walk = WalkOneByOne(begin, begin + head, before[0], before[1], most, stops, lines);
   if (walk.stop != LineWalk::kEndOfRange) return walk;
   const char* at = begin + head;
-  for (; end - at >= 32; at += 32) {
-    const WalkMasks masks = WideMasksAt(at, stops);
-    const auto ends = static_cast<std::size_t>(__builtin_popcount(masks.carriage_returns));
+  for (; end - at >= N; at += N) {
+    const WalkMasks masks = MasksAt<N>(at, stops);
+    // Sixteen bits by a table-free count (SSE2 machines may lack POPCNT);
+    // thirty-two by the instruction, which AVX2's callers ask for too.
+    const auto ends = static_cast<std::size_t>(N == 16 ? CountBits(static_cast<unsigned>(masks.carriage_returns))
+                                                       : __builtin_popcountll(masks.carriage_returns));
     if (masks.stops == 0 && walk.lines + ends < most) {
       walk.lines += ends;
       continue;
     }
-    walk = WalkOneByOne(at, at + 32, at[-2], at[-1], most, stops, walk.lines);
+    walk = WalkOneByOne(at, at + N, at[-2], at[-1], most, stops, walk.lines);
     if (walk.stop != LineWalk::kEndOfRange) return walk;
   }
-  const std::ptrdiff_t walked = at - begin;
-  const char tail_before[2] = {walked >= 2 ? at[-2] : walked == 1 ? before[1] : before[0],
-                               walked >= 1 ? at[-1] : before[1]};
-  return line_walks::Narrow(at, end, tail_before, most, stops, walk.lines);
+  if (at == begin) return WalkOneByOne(at, end, before[0], before[1], most, stops, walk.lines);
+  const char before2 = at - begin >= 2 ? at[-2] : before[1];
+  return WalkOneByOne(at, end, before2, at[-1], most, stops, walk.lines);
+}
+
+// The places among N from `at` where the needle may stand (its first byte
+// here and its last `reach` on) or the byte is the stop. With `after_line_end`
+// a place also wants a byte before it among 0x08 to 0x0F, where CR and LF
+// are: one compare, and the few others are ruled out at the candidate.
+template <int N>
+[[gnu::always_inline]] inline Bytes<N> CandidatesAt(const char* at, std::size_t reach, char first, char last,
+                                                    char stop, bool after_line_end) {
+  using V = Bytes<N>;
+  const V here = Load<N>(at);
+  V matches = (here == Splat<N>(first)) & (Load<N>(at + reach) == Splat<N>(last));
+  if (after_line_end) matches &= (Load<N>(at - 1) | Splat<N>(0x07)) == Splat<N>(0x0F);
+  return matches | (here == Splat<N>(stop));
+}
+
+// Two vectors at a time: candidates are rare, so both are asked at once and
+// looked into only together.
+template <int N>
+[[gnu::always_inline]] inline const char* FindInChunks(const char* at, const char* end, std::string_view needle,
+                                                       char stop, bool after_line_end) {
+  const std::size_t reach = needle.size() - 1;
+  for (; end - at >= static_cast<std::ptrdiff_t>(2 * N + reach); at += 2 * N) {
+    const Bytes<N> low = CandidatesAt<N>(at, reach, needle.front(), needle.back(), stop, after_line_end);
+    const Bytes<N> high = CandidatesAt<N>(at + N, reach, needle.front(), needle.back(), stop, after_line_end);
+    const std::uint64_t mask = MoveMask(low) | MoveMask(high) << N;
+    for (std::uint64_t bits = mask; bits != 0; bits &= bits - 1) {
+      const char* place = at + __builtin_ctzll(bits);
+      const bool line_start = !after_line_end || place[-1] == '\r' || place[-1] == '\n';
+      if (*place == stop || (line_start && NeedleAt(place, end, needle))) return place;
+    }
+  }
+  return after_line_end ? AfterLineEndOneByOne(at, end, needle, stop) : FindOneByOne(at, end, needle, stop);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) const char* WideAfterLineEnd(const char* at, const char* end, std::string_view needle,
+                                                              char stop) {
+  return FindInChunks<32>(at, end, needle, stop, true);
+}
+#endif
+
+}  // namespace
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,popcnt"))) LineWalk line_walks::Wide(const char* begin, const char* end, const char before[2],
+                                                          std::size_t most, FirstBytes stops) {
+  return WalkChunks<32>(begin, end, before, most, stops, 0);
 }
 
 // The C library has asked the processor already; asking again costs a trap
@@ -164,112 +219,21 @@ LineWalk WalkLines(const char* begin, const char* end, const char before[2], std
                                      : line_walks::Narrow(begin, end, before, most, stops);
 }
 
-// Sixteen bytes at a time while nothing in them stops the walk; the chunk
-// where something does is walked byte by byte.
 LineWalk line_walks::Narrow(const char* begin, const char* end, const char before[2], std::size_t most,
                             FirstBytes stops, std::size_t lines) {
-  if (most == lines) return {LineWalk::kCounted, begin, lines};
-  const std::size_t head = std::min<std::size_t>(2, static_cast<std::size_t>(end - begin));
-  LineWalk walk = WalkOneByOne(begin, begin + head, before[0], before[1], most, stops, lines);
-  if (walk.stop != LineWalk::kEndOfRange) return walk;
-  const char* at = begin + head;
-  for (; end - at >= 16; at += 16) {
-    const WalkMasks masks = MasksAt(at, stops);
-    const auto ends = static_cast<std::size_t>(CountBits(masks.carriage_returns));
-    if (masks.stops == 0 && walk.lines + ends < most) {
-      walk.lines += ends;
-      continue;
-    }
-    walk = WalkOneByOne(at, at + 16, at[-2], at[-1], most, stops, walk.lines);
-    if (walk.stop != LineWalk::kEndOfRange) return walk;
-  }
-  if (at == begin) return WalkOneByOne(at, end, before[0], before[1], most, stops, walk.lines);
-  const char before2 = at - begin >= 2 ? at[-2] : before[1];
-  return WalkOneByOne(at, end, before2, at[-1], most, stops, walk.lines);
+  return WalkChunks<16>(begin, end, before, most, stops, lines);
 }
 
-
-// Sixteen places at a time: a place is a candidate where its byte is the
-// needle's first and the byte needle.size() - 1 on is its last, or where its
-// byte is the stop; only candidates are compared in full.
 const char* FindNeedleOrStop(const char* begin, const char* end, std::string_view needle, char stop) {
-  const __m128i first = _mm_set1_epi8(needle.front()), last = _mm_set1_epi8(needle.back());
-  const __m128i stops = _mm_set1_epi8(stop);
-  const std::size_t reach = needle.size() - 1;
-  const char* at = begin;
-  for (; end - at >= static_cast<std::ptrdiff_t>(16 + reach); at += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + reach));
-    const __m128i candidates =
-        _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(there, last)), _mm_cmpeq_epi8(here, stops));
-    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(candidates)); mask != 0; mask &= mask - 1) {
-      const char* place = at + __builtin_ctz(mask);
-      if (*place == stop || NeedleAt(place, end, needle)) return place;
-    }
-  }
-  return FindOneByOne(at, end, needle, stop);
+  return FindInChunks<16>(begin, end, needle, stop, false);
 }
 
-// The candidates among the thirty-two places from `at`.
-__attribute__((target("avx2"))) inline __m256i CandidatesAt(const char* at, std::size_t reach, __m256i first,
-                                                             __m256i last, __m256i stops) {
-  // CR (0x0D) and LF (0x0A) are the bytes 0x08 to 0x0F that one compare
-  // finds; the few others are ruled out when a candidate is looked into.
-  const __m256i low_bits = _mm256_set1_epi8(0x07), line_end_like = _mm256_set1_epi8(0x0F);
-  const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  const __m256i there = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + reach));
-  const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
-  const __m256i after_end = _mm256_cmpeq_epi8(_mm256_or_si256(before, low_bits), line_end_like);
-  const __m256i matches =
-      _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(here, first), _mm256_cmpeq_epi8(there, last)), after_end);
-  return _mm256_or_si256(matches, _mm256_cmpeq_epi8(here, stops));
-}
-
-// Sixty-four places at a time, where the processor has AVX2: candidates are
-// rare, so both halves are asked at once and looked into only together.
-__attribute__((target("avx2"))) const char* WideAfterLineEnd(const char* at, const char* end, std::string_view needle,
-                                                              char stop) {
-  const __m256i first = _mm256_set1_epi8(needle.front()), last = _mm256_set1_epi8(needle.back());
-  const __m256i stops = _mm256_set1_epi8(stop);
-  const std::size_t reach = needle.size() - 1;
-  for (; end - at >= static_cast<std::ptrdiff_t>(64 + reach); at += 64) {
-    const __m256i low = CandidatesAt(at, reach, first, last, stops);
-    const __m256i high = CandidatesAt(at + 32, reach, first, last, stops);
-    if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) continue;
-    const std::uint64_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
-                               static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
-    for (std::uint64_t bits = mask; bits != 0; bits &= bits - 1) {
-      const char* place = at + __builtin_ctzll(bits);
-      const bool after_line_end = place[-1] == '\r' || place[-1] == '\n';
-      if (*place == stop || (after_line_end && NeedleAt(place, end, needle))) return place;
-    }
-  }
-  return AfterLineEndOneByOne(at, end, needle, stop);
-}
-
-// As above, a candidate also wants a CR or a LF in the byte before it: in a
-// data file nearly every match of a date's digits inside a line falls away
-// without a comparison.
 const char* FindNeedleAfterLineEndOrStop(const char* begin, const char* end, std::string_view needle, char stop) {
   if (begin == end || *begin == stop || NeedleAt(begin, end, needle)) return begin;
+#if defined(__x86_64__)
   if (line_walks::WideAvailable()) return WideAfterLineEnd(begin + 1, end, needle, stop);
-  const __m128i first = _mm_set1_epi8(needle.front()), last = _mm_set1_epi8(needle.back());
-  const __m128i stops = _mm_set1_epi8(stop), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  const std::size_t reach = needle.size() - 1;
-  const char* at = begin + 1;
-  for (; end - at >= static_cast<std::ptrdiff_t>(16 + reach); at += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + reach));
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
-    const __m128i after_end = _mm_or_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(before, lf));
-    const __m128i matches = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(there, last)), after_end);
-    const __m128i candidates = _mm_or_si128(matches, _mm_cmpeq_epi8(here, stops));
-    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(candidates)); mask != 0; mask &= mask - 1) {
-      const char* place = at + __builtin_ctz(mask);
-      if (*place == stop || NeedleAt(place, end, needle)) return place;
-    }
-  }
-  return AfterLineEndOneByOne(at, end, needle, stop);
+#endif
+  return FindInChunks<16>(begin + 1, end, needle, stop, true);
 }
 #else
 const char* FindNeedleOrStop(const char* begin, const char* end, std::string_view needle, char stop) {
