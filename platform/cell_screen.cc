@@ -2,10 +2,71 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/cp437.h"
 
 namespace greetpad {
+namespace {
+
+// The characters of several code points met so far, by number.
+struct Clusters {
+  std::vector<std::string> texts;
+  std::unordered_map<std::string, CellCharacter> numbers;
+};
+
+Clusters& KnownClusters() {
+  static Clusters clusters;
+  return clusters;
+}
+
+bool IsControl(char32_t code) { return code < 0x20 || (code >= 0x7F && code < 0xA0); }
+
+}  // namespace
+
+CellCharacter CellCharacterOf(std::string_view cluster) {
+  const Utf8Character first = DecodeUtf8(cluster);
+  if (first.length == cluster.size()) {
+    if (first.code < 0x80) return first.code;
+    if (IsControl(first.code) || first.length == 0) return kUnicodeBase + 0xFFFD;
+    const int byte = Cp437ByteOf(first.code);
+    return byte >= 0 ? static_cast<CellCharacter>(byte) : kUnicodeBase + first.code;
+  }
+  Clusters& clusters = KnownClusters();
+  const auto [known, added] =
+      clusters.numbers.emplace(std::string(cluster), kClusterBase + static_cast<CellCharacter>(clusters.texts.size()));
+  if (added) clusters.texts.emplace_back(cluster);
+  return known->second;
+}
+
+std::string GlyphOf(CellCharacter character) {
+  if (character < kUnicodeBase) return std::string(Cp437Glyph(static_cast<unsigned char>(character)));
+  if (character == kWideContinuation) return "";
+  if (character < kClusterBase) {
+    const char32_t code = character - kUnicodeBase;
+    std::string text;
+    if (code < 0x80) {
+      text += static_cast<char>(code);
+    } else if (code < 0x800) {
+      text += static_cast<char>(0xC0 | (code >> 6));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      text += static_cast<char>(0xE0 | (code >> 12));
+      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      text += static_cast<char>(0xF0 | (code >> 18));
+      text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return text;
+  }
+  const std::vector<std::string>& texts = KnownClusters().texts;
+  const std::size_t number = character - kClusterBase;
+  return number < texts.size() ? texts[number] : "?";
+}
 
 std::uint64_t CellScreen::NextLineage() {
   static std::atomic<std::uint64_t> next{1};
@@ -19,7 +80,7 @@ bool CellScreen::SameRow(const CellScreen& other, int row) const {
 
 std::string CellScreen::RowText(int row) const {
   std::string text;
-  for (int column = 1; column <= kWidth; ++column) text += Cp437Glyph(At(column, row).character);
+  for (int column = 1; column <= kWidth; ++column) text += GlyphOf(At(column, row).character);
   return text;
 }
 

@@ -1,17 +1,37 @@
-// The video memory: 80x25 cells of one code page 437 byte and one attribute.
+// The video memory: 80x25 cells of one character and one attribute.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace greetpad {
 
 // An attribute byte: background * 16 + foreground.
 using Attribute = std::uint8_t;
 
+// A cell's character, compactly: the code page 437 byte of its glyph where
+// code page 437 has it (0x01 is ☺, 0xB3 │, 0x82 é), so that the screens of
+// code page 437 text are what they always were; any other code point is
+// kUnicodeBase + the code point; a character of several code points (a
+// letter with marks no code point composes, an emoji sequence) is
+// kClusterBase + its number. The right half of a wide character is
+// kWideContinuation.
+using CellCharacter = std::uint32_t;
+inline constexpr CellCharacter kUnicodeBase = 0x100;
+inline constexpr CellCharacter kClusterBase = kUnicodeBase + 0x110000;
+inline constexpr CellCharacter kWideContinuation = 0xFFFFFFFF;
+
+// The character of one cluster (UTF-8, as unicode::NextCluster cuts it).
+// Code points 0 to 31 and 127 are their code page 437 glyphs; the other
+// controls, which no screen shows, are U+FFFD.
+CellCharacter CellCharacterOf(std::string_view cluster);
+// A cell character as UTF-8: "" for a wide character's right half.
+std::string GlyphOf(CellCharacter character);
+
 struct Cell {
-  std::uint8_t character = ' ';
+  CellCharacter character = ' ';
   Attribute attribute = 0x07;
 
   friend bool operator==(const Cell&, const Cell&) = default;
@@ -32,12 +52,33 @@ class CellScreen {
   // there gives a blank cell, so edge cases need no tests at the callers.
   // Inline: the toolkit writes, and the screen encoder reads, the cells of
   // every frame.
+  // Writing into either half of a wide character blanks the other half.
   void Put(int column, int row, Cell cell) {
     if (!Contains(column, row)) return;
     Cell& slot = cells_[(row - 1) * kWidth + (column - 1)];
     if (slot == cell) return;
-    slot = cell;
-    marks_[row - 1][(column - 1) / 64] |= std::uint64_t{1} << ((column - 1) % 64);
+    if (slot.character == kWideContinuation && cell.character != kWideContinuation) {
+      Set(column - 1, row, {' ', At(column - 1, row).attribute});
+    }
+    if (column < kWidth && At(column + 1, row).character == kWideContinuation) {
+      Set(column + 1, row, {' ', At(column + 1, row).attribute});
+    }
+    Set(column, row, cell);
+  }
+  // A wide character fills `column` and the cell after it; at the last
+  // column it cannot be whole, and the cell is blank.
+  void PutWide(int column, int row, Cell cell) {
+    if (column >= kWidth) {
+      Put(column, row, {' ', cell.attribute});
+      return;
+    }
+    Put(column, row, cell);
+    if (At(column + 2, row).character == kWideContinuation) Set(column + 2, row, {' ', At(column + 2, row).attribute});
+    Set(column + 1, row, {kWideContinuation, cell.attribute});
+  }
+  // Another attribute, the character kept (both halves of a wide one stay).
+  void Recolour(int column, int row, Attribute attribute) {
+    if (Contains(column, row)) Set(column, row, {At(column, row).character, attribute});
   }
   Cell At(int column, int row) const { return Contains(column, row) ? cells_[(row - 1) * kWidth + (column - 1)] : Cell{}; }
   Attribute AttributeAt(int column, int row) const { return At(column, row).attribute; }
@@ -73,6 +114,13 @@ class CellScreen {
 
  private:
   static std::uint64_t NextLineage();
+  void Set(int column, int row, Cell cell) {
+    if (!Contains(column, row)) return;
+    Cell& slot = cells_[(row - 1) * kWidth + (column - 1)];
+    if (slot == cell) return;
+    slot = cell;
+    marks_[row - 1][(column - 1) / 64] |= std::uint64_t{1} << ((column - 1) % 64);
+  }
 
   std::array<Cell, kWidth * kHeight> cells_{};
   std::array<std::array<std::uint64_t, 2>, kHeight> marks_{};

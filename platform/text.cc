@@ -8,7 +8,7 @@ bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 }  // namespace
 
 Text CENTER(std::string_view text, int width) {
-  const int length = static_cast<int>(text.size());
+  const int length = static_cast<int>(unicode::CellsOf(text));
   Text result(std::string(std::max(0, (width - length) / 2), ' '));
   result += text;
   while (static_cast<int>(result.Length()) < width && result.Length() < Text::kCapacity) result += ' ';
@@ -16,7 +16,7 @@ Text CENTER(std::string_view text, int width) {
 }
 
 Text LEFTPAD(std::string_view text, int width) {
-  const int length = static_cast<int>(text.size());
+  const int length = static_cast<int>(unicode::CellsOf(text));
   Text result(std::string(std::max(0, width - length), ' '));
   result += text;
   return result;

@@ -1,14 +1,17 @@
 // Bounded texts and the toolkit's text routines.
 //
-// Every text of the system holds at most a fixed number of single-byte
-// characters; an assignment or an append that would pass the capacity keeps
-// the leading characters, so no caller has to remember the cut.
+// Every text of the system is UTF-8 and holds at most a fixed number of
+// cells (a character is one cell, a wide one two: platform/unicode.h); an
+// assignment or an append that would pass the capacity keeps the leading
+// whole characters, so no caller has to remember the cut.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "platform/unicode.h"
 
 namespace greetpad {
 
@@ -27,14 +30,23 @@ class BoundedText {
   BoundedText& operator=(const char* text) { return Assign(text); }
 
   BoundedText& operator+=(std::string_view text) {
-    chars_.append(text.substr(0, std::min(text.size(), Capacity - chars_.size())));
+    const std::size_t room = Capacity - cells_;
+    if (text.size() <= room && unicode::IsAscii(text)) {
+      chars_.append(text);
+      cells_ += text.size();
+    } else {
+      std::size_t taken = 0;
+      chars_.append(text.substr(0, unicode::BytesWithin(text, room, &taken)));
+      cells_ += taken;
+    }
     return *this;
   }
   BoundedText& operator+=(char c) { return *this += std::string_view(&c, 1); }
 
-  std::size_t Length() const { return chars_.size(); }
+  // The width in cells.
+  std::size_t Length() const { return cells_; }
   bool Empty() const { return chars_.empty(); }
-  // The character at a 1-based position; 0 past the end.
+  // The byte at a 1-based position; 0 past the end.
   char At(std::size_t position) const {
     return position >= 1 && position <= chars_.size() ? chars_[position - 1] : '\0';
   }
@@ -42,12 +54,25 @@ class BoundedText {
   const std::string& Str() const { return chars_; }
   operator std::string_view() const { return chars_; }  // NOLINT
 
-  // Keeps only the first `length` characters.
-  void Cut(std::size_t length) {
-    if (chars_.size() > length) chars_.resize(length);
+  // Keeps only the first `cells` cells, in whole characters.
+  void Cut(std::size_t cells) {
+    if (cells_ <= cells) return;
+    if (cells_ == chars_.size()) {
+      chars_.resize(cells);
+      cells_ = cells;
+      return;
+    }
+    chars_.resize(unicode::BytesWithin(chars_, cells, &cells_));
   }
-  // Removes the first `count` characters (all of them when shorter).
-  void DropFront(std::size_t count) { chars_.erase(0, std::min(count, chars_.size())); }
+  // Removes the first `count` cells (all of them when shorter).
+  void DropFront(std::size_t count) {
+    std::size_t dropped = 0;
+    const std::size_t bytes = cells_ == chars_.size() ? std::min(count, chars_.size())
+                                                       : unicode::BytesWithin(chars_, count, &dropped);
+    if (cells_ == chars_.size()) dropped = bytes;
+    chars_.erase(0, bytes);
+    cells_ -= dropped;
+  }
 
   friend bool operator==(const BoundedText& a, std::string_view b) { return a.View() == b; }
   template <std::size_t Other>
@@ -57,14 +82,20 @@ class BoundedText {
 
  private:
   BoundedText& Assign(std::string_view text) {
-    chars_.assign(text.substr(0, std::min(text.size(), Capacity)));
+    if (text.size() <= Capacity && unicode::IsAscii(text)) {
+      chars_.assign(text);
+      cells_ = text.size();
+    } else {
+      chars_.assign(text.substr(0, unicode::BytesWithin(text, Capacity, &cells_)));
+    }
     return *this;
   }
 
   std::string chars_;
+  std::size_t cells_ = 0;
 };
 
-// The program's texts: at most 255 characters.
+// The program's texts: at most 255 cells.
 using Text = BoundedText<255>;
 
 // (w - length) div 2 blanks, the text, then blanks up to w characters in all.

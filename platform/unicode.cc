@@ -1,0 +1,153 @@
+#include "platform/unicode.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/cp437.h"
+
+namespace greetpad::unicode {
+namespace {
+
+constexpr char32_t kJoiner = 0x200D;
+
+// One code point at `text` (valid UTF-8).
+char32_t CodeAt(std::string_view text, std::size_t& length) {
+  utf8proc_int32_t code = 0;
+  const utf8proc_ssize_t read = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                                                 static_cast<utf8proc_ssize_t>(text.size()), &code);
+  length = read > 0 ? static_cast<std::size_t>(read) : 1;
+  return read > 0 ? static_cast<char32_t>(code) : 0xFFFD;
+}
+
+// The cells of a code point that starts a cluster. Every code page 437
+// glyph is one cell, as on the PC.
+int StartCells(char32_t code) {
+  if (code < 0x80 || Cp437ByteOf(code) >= 0) return 1;
+  return utf8proc_charwidth(static_cast<utf8proc_int32_t>(code)) >= 2 ? 2 : 1;
+}
+
+bool IsFormatControl(char32_t code) {
+  return code != kJoiner && utf8proc_category(static_cast<utf8proc_int32_t>(code)) == UTF8PROC_CATEGORY_CF;
+}
+
+}  // namespace
+
+Cluster NextCluster(std::string_view text) {
+  const auto first = static_cast<unsigned char>(text.front());
+  // ASCII before ASCII is a cluster of its own (CR LF never reaches here).
+  if (first < 0x80 && (text.size() == 1 || static_cast<unsigned char>(text[1]) < 0x80)) return {1, 1};
+  std::size_t length = 0;
+  const char32_t start = CodeAt(text, length);
+  Cluster cluster{length, StartCells(start)};
+  // C0 controls and DEL are glyphs of their own: nothing joins them.
+  if (start < 0x20 || start == 0x7F) return cluster;
+  utf8proc_int32_t state = 0;
+  char32_t previous = start;
+  while (cluster.length < text.size()) {
+    std::size_t next_length = 0;
+    const char32_t next = CodeAt(text.substr(cluster.length), next_length);
+    if (next < 0x20 || next == 0x7F) break;
+    if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous), static_cast<utf8proc_int32_t>(next),
+                                         &state)) {
+      break;
+    }
+    cluster.length += next_length;
+    previous = next;
+  }
+  return cluster;
+}
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::size_t CellsOf(std::string_view text) {
+  if (IsAscii(text)) return text.size();
+  std::size_t cells = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const Cluster cluster = NextCluster(text.substr(at));
+    cells += static_cast<std::size_t>(cluster.cells);
+    at += cluster.length;
+  }
+  return cells;
+}
+
+std::size_t BytesWithin(std::string_view text, std::size_t cells, std::size_t* taken) {
+  std::size_t at = 0, used = 0;
+  while (at < text.size()) {
+    const Cluster cluster = NextCluster(text.substr(at));
+    if (used + static_cast<std::size_t>(cluster.cells) > cells) break;
+    used += static_cast<std::size_t>(cluster.cells);
+    at += cluster.length;
+  }
+  if (taken != nullptr) *taken = used;
+  return at;
+}
+
+bool IsValidUtf8(std::string_view bytes, bool may_be_cut) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    }
+    const Utf8Character character = DecodeUtf8(bytes.substr(at));
+    if (character.length == 0) {
+      const std::size_t wanted = Utf8LengthAfterLead(lead);
+      return may_be_cut && wanted > bytes.size() - at && wanted != 0 &&
+             DecodeUtf8(std::string(bytes.substr(at)) + std::string(wanted - (bytes.size() - at), '\x80')).length != 0;
+    }
+    at += character.length;
+  }
+  return true;
+}
+
+std::string Utf8Of(char32_t code) {
+  utf8proc_uint8_t bytes[4];
+  const utf8proc_ssize_t length = utf8proc_encode_char(static_cast<utf8proc_int32_t>(code), bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
+std::string FromCp437(std::string_view bytes) {
+  if (IsAscii(bytes)) return std::string(bytes);
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      text += Cp437Glyph(byte);
+    }
+  }
+  return text;
+}
+
+std::string FromUtf8(std::string_view bytes) {
+  if (IsAscii(bytes)) return std::string(bytes);
+  std::string valid;
+  valid.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    const Utf8Character character = lead < 0x80 ? Utf8Character{lead, 1} : DecodeUtf8(bytes.substr(at));
+    if (character.length == 0) {
+      valid += Cp437Glyph(lead);
+      ++at;
+      continue;
+    }
+    if (!IsFormatControl(character.code)) valid += bytes.substr(at, character.length);
+    at += character.length;
+  }
+  utf8proc_uint8_t* composed = nullptr;
+  const utf8proc_ssize_t length =
+      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()), static_cast<utf8proc_ssize_t>(valid.size()),
+                   &composed, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  if (length < 0) return valid;
+  std::string text(reinterpret_cast<const char*>(composed), static_cast<std::size_t>(length));
+  std::free(composed);
+  return text;
+}
+
+}  // namespace greetpad::unicode

@@ -1,0 +1,44 @@
+// The characters of the screen: Unicode text measured in cells. Widths,
+// categories, composition and cluster breaks come from utf8proc.
+//
+// Texts inside the system are UTF-8. A character is a grapheme cluster: a
+// code point with the marks that belong to it. It fills one cell, or two for
+// East Asian wide and fullwidth characters and emoji. The control codes 0 to
+// 31 and 127 are characters of one cell too: the screen shows them as their
+// code page 437 glyphs (smileys, arrows, the house).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace greetpad::unicode {
+
+struct Cluster {
+  std::size_t length = 0;  // in bytes
+  int cells = 1;           // 1 or 2
+};
+
+// The cluster at the start of `text` (valid UTF-8, not empty).
+Cluster NextCluster(std::string_view text);
+// The width of a whole text in cells.
+std::size_t CellsOf(std::string_view text);
+// The longest start of `text` that fits in `cells`, in whole clusters: its
+// length in bytes, and in `taken` its width.
+std::size_t BytesWithin(std::string_view text, std::size_t cells, std::size_t* taken = nullptr);
+bool IsAscii(std::string_view text);
+
+// Whether `bytes` are valid UTF-8; a character cut short at the very end
+// counts as valid where `may_be_cut` (a block of a longer file).
+bool IsValidUtf8(std::string_view bytes, bool may_be_cut = false);
+// Bytes read as UTF-8, composed to NFC: a byte that is no UTF-8 becomes the
+// character of its code page 437 glyph, and format controls (such as the
+// direction overrides) are dropped, but for the joiner that emoji need.
+std::string FromUtf8(std::string_view bytes);
+// Code page 437 bytes as text: each byte one character, 0 to 127 as
+// themselves, the others as their glyphs.
+std::string FromCp437(std::string_view bytes);
+// The UTF-8 form of a code point.
+std::string Utf8Of(char32_t code);
+
+}  // namespace greetpad::unicode
