@@ -75,12 +75,12 @@ void ReportPlaces(const Places& places, std::string_view kind, const std::string
 }
 
 void ReportEncoding(const ByteFacts& facts, FileReport& report) {
-  if (facts.utf8.mark_without_utf8) {
-    Add(report, 1, Severity::kWarning, "mark",
-        "begins with the bytes of a UTF-8 byte-order mark, shown as \"\u2229\u2557\u2510\", but the rest is not "
-        "UTF-8: it is read as code page 437");
+  if (facts.read_as_utf8 && facts.utf8.holds_non_utf8) {
+    Add(report, 1, Severity::kWarning, "not-utf-8",
+        "read as UTF-8 (it begins with a byte-order mark, or its first 64 KiB are UTF-8), but holds bytes that are "
+        "no UTF-8: the programs show each of them as its code page 437 glyph");
   }
-  if (const EightBitGuess& guess = facts.utf8.eight_bit; !guess.encoding.empty()) {
+  if (const EightBitGuess& guess = facts.utf8.eight_bit; !guess.encoding.empty() && !facts.read_as_utf8) {
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02X", guess.byte);
     const std::string name = guess.encoding == "latin1" ? "Latin-1 (ISO-8859-1)" : "Windows-1252";
@@ -91,22 +91,18 @@ void ReportEncoding(const ByteFacts& facts, FileReport& report) {
             QuotedForTerminal(report.file, false) + " converts it",
         1, guess.column);
   }
-  if (!facts.utf8.is_utf8) return;
-  const std::string where =
-      facts.utf8.byte_order_mark ? "it begins with a byte-order mark" : "the first UTF-8 character is here";
+  // UTF-8 is read as UTF-8 when its first block tells so.
+  if (!facts.utf8.is_utf8 || facts.read_as_utf8) return;
   Add(report, facts.utf8.line, Severity::kError, "utf-8",
-      "written in UTF-8; the programs show code page 437 (" + where + "): " + FixAdvice(report) +
+      "UTF-8 from here, but the first " + std::to_string(TextFile::kSniffedBytes / 1024) +
+          " KiB of the file hold no UTF-8 character, so the programs read it as code page 437: " + FixAdvice(report) +
           " in code page 437",
-      1, facts.utf8.byte_order_mark ? 1 : facts.utf8.column);
+      1, facts.utf8.column);
 }
 
 void ReportBytes(const ByteFacts& facts, FileReport& report) {
   ReportEncoding(facts, report);
-  if (facts.lone_lf > 0 && facts.cr_lf + facts.lone_cr == 0) {
-    Add(report, 0, Severity::kError, "lf",
-        "lines end with LF alone: the programs end a line only at CR, so the file reads as one line; " +
-            FixAdvice(report) + " with CR LF line ends");
-  } else if (facts.lone_lf > 0) {
+  if (facts.lone_lf > 0 && !facts.line_feed_ends) {
     Add(report, facts.first_lone_lf_line, Severity::kWarning, "lone-lf",
         Plural(facts.lone_lf, "LF without a CR before it stays", "LFs without a CR before them stay") +
             " inside the line as an ordinary character (first here)");

@@ -167,6 +167,7 @@ Utf8Finding Utf8Detector::Finding() const {
   Utf8Finding finding;
   finding.mark_without_utf8 = found_ && byte_order_mark_;
   finding.eight_bit = guesser_.Guess();
+  finding.holds_non_utf8 = invalid_;
   return finding;
 }
 

@@ -60,6 +60,7 @@ struct Utf8Finding {
   std::size_t line = 0, column = 0;  // of the first UTF-8 character
   bool mark_without_utf8 = false;    // the mark's bytes first, and bytes that are no UTF-8 after it
   EightBitGuess eight_bit;           // where the file is not UTF-8
+  bool holds_non_utf8 = false;       // a byte that is no UTF-8, anywhere
 };
 
 class Utf8Detector {

@@ -129,6 +129,8 @@ void ReadOpenFile(TextFile& file, ByteFacts& facts, const LinePassing& passing,
   // A Ctrl-Z at the start of a line ends the file before that line is read.
   if (facts.bytes_after_ctrl_z > 0 && facts.ctrl_z_line == 0) facts.ctrl_z_line = number + 1;
   facts.utf8 = detector.Finding();
+  facts.read_as_utf8 = file.ReadsUtf8();
+  facts.line_feed_ends = file.EndsLinesAtLineFeed();
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ struct ByteFacts {
   std::size_t more_long_lines = 0;
   std::pair<std::size_t, std::size_t> last_long_line;
   Utf8Finding utf8;
+  // How the programs read the file, from its first block.
+  bool read_as_utf8 = false, line_feed_ends = false;
 };
 
 // The facts of lines that are passed unread, from their raw bytes, line ends

@@ -1,4 +1,4 @@
-# The site's build settings in UTF-8 become code page 437 texts and counts
+# The site's build settings in UTF-8 become composed UTF-8 texts and counts
 # in a generated header, core/site.h. A small tool does the conversion and
 # the checks, by the rules greetpad.conf's values meet too; configure stops
 # with its message when a setting cannot be used.
@@ -7,8 +7,10 @@ file(MAKE_DIRECTORY ${GREETPAD_GENERATED_DIR}/core)
 set(site_tool ${PROJECT_BINARY_DIR}/site_text_tool/site_text)
 try_compile(site_tool_built
   SOURCES ${PROJECT_SOURCE_DIR}/tools/site_text.cc ${PROJECT_SOURCE_DIR}/core/site_values.cc
-          ${PROJECT_SOURCE_DIR}/platform/cp437.cc
-  CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}"
+          ${PROJECT_SOURCE_DIR}/platform/cp437.cc ${PROJECT_SOURCE_DIR}/platform/unicode.cc
+  CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR};${UTF8PROC_INCLUDE_DIR}"
+  COMPILE_DEFINITIONS -DUTF8PROC_STATIC
+  LINK_LIBRARIES ${UTF8PROC_LIBRARY}
   CXX_STANDARD 20
   OUTPUT_VARIABLE site_tool_output
   COPY_FILE ${site_tool})

@@ -207,12 +207,11 @@ std::string NearestSetting(std::string_view key) {
 
 namespace {
 
-// A code page 437 value as greetpad.conf writes it, in UTF-8; in quotes
-// where blanks at its ends would be dropped.
-std::string AsWritten(std::string_view cp437) {
-  const std::string utf8 = Cp437ToUtf8(cp437);
-  const bool padded = !cp437.empty() && (cp437.front() == ' ' || cp437.back() == ' ');
-  return padded ? "\"" + utf8 + "\"" : utf8;
+// A value as greetpad.conf writes it; in quotes where blanks at its ends
+// would be dropped.
+std::string AsWritten(std::string_view utf8) {
+  const bool padded = !utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' ');
+  return padded ? "\"" + std::string(utf8) + "\"" : std::string(utf8);
 }
 
 std::string ProgramsOf(const std::vector<const VariantProfile*>& profiles) {

@@ -32,7 +32,7 @@ struct SettingProblem {
   std::string message;
 };
 
-// What greetpad.conf sets, in code page 437.
+// What greetpad.conf sets, as composed UTF-8.
 struct SiteConf {
   std::map<std::string, std::string, std::less<>> texts;
   std::map<std::string, std::uint16_t, std::less<>> counts;

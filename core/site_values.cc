@@ -1,25 +1,23 @@
 #include "core/site_values.h"
 
 #include "platform/cp437.h"
+#include "platform/unicode.h"
 
 namespace greetpad {
 
 TextValue SiteText(std::string_view utf8, std::size_t longest) {
-  TextValue value;
   for (std::size_t at = 0; at < utf8.size();) {
     const Utf8Character character = DecodeUtf8(utf8.substr(at));
     if (character.length == 0) return {"", "not valid UTF-8 at byte " + std::to_string(at + 1)};
-    if (character.code < 0x20 || character.code == 0x7F) {
+    if (character.code < 0x20 || (character.code >= 0x7F && character.code < 0xA0)) {
       return {"", "a control character at byte " + std::to_string(at + 1)};
     }
-    const int byte = Cp437ByteOf(character.code);
-    if (byte < 0) return {"", "\"" + std::string(utf8.substr(at, character.length)) + "\" has no code page 437 form"};
-    value.bytes += static_cast<char>(byte);
     at += character.length;
   }
-  if (value.bytes.size() > longest) {
-    return {"", std::to_string(value.bytes.size()) + " characters, more than the " + std::to_string(longest) +
-                    " that fit"};
+  TextValue value{unicode::FromUtf8(utf8), ""};
+  const std::size_t cells = unicode::CellsOf(value.bytes);
+  if (cells > longest) {
+    return {"", std::to_string(cells) + " characters, more than the " + std::to_string(longest) + " that fit"};
   }
   return value;
 }

@@ -1,6 +1,6 @@
 // The values a site may set, and the rules every one of them must meet,
 // wherever it is set: in greetpad.conf at run time or as a build setting.
-// Depends on nothing above platform/cp437, so that the build's own tool
+// Depends on nothing above platform/ (cp437, unicode), so that the build's own tool
 // applies the same rules.
 #pragma once
 
@@ -20,13 +20,13 @@ constexpr std::size_t kNoticeLines = 6;
 constexpr long kLeastCount = 1, kMostCount = 32767;
 }  // namespace site_limits
 
-// A text value in code page 437, or what keeps it from being one.
+// A text value (UTF-8, composed), or what keeps it from being one.
 struct TextValue {
   std::string bytes;
   std::string problem;  // empty when the value can be used
 };
-// UTF-8 without control characters, each character with a code page 437
-// form, at most `longest` characters.
+// UTF-8 without control characters, at most `longest` cells wide (a wide
+// character is two).
 TextValue SiteText(std::string_view utf8, std::size_t longest);
 
 struct CountValue {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/unicode.h"
 
 namespace greetpad {
 namespace {
@@ -38,6 +39,15 @@ CellCharacter CellCharacterOf(std::string_view cluster) {
       clusters.numbers.emplace(std::string(cluster), kClusterBase + static_cast<CellCharacter>(clusters.texts.size()));
   if (added) clusters.texts.emplace_back(cluster);
   return known->second;
+}
+
+char PlainFormOf(CellCharacter character) {
+  if (character < kUnicodeBase) return Cp437Ascii(static_cast<unsigned char>(character));
+  if (character == kWideContinuation) return ' ';
+  const std::string glyph = GlyphOf(character);
+  const Utf8Character first = DecodeUtf8(glyph);
+  const char plain = first.length > 0 ? unicode::PlainLetterOf(first.code) : '\0';
+  return plain != '\0' ? plain : '?';
 }
 
 std::string GlyphOf(CellCharacter character) {

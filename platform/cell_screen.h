@@ -29,6 +29,10 @@ inline constexpr CellCharacter kWideContinuation = 0xFFFFFFFF;
 CellCharacter CellCharacterOf(std::string_view cluster);
 // A cell character as UTF-8: "" for a wide character's right half.
 std::string GlyphOf(CellCharacter character);
+// Its nearest printable ASCII character, for a terminal outside UTF-8: a
+// letter without its marks, Greek and Cyrillic by their nearest Latin
+// letter, a frame's corner +; else '?'.
+char PlainFormOf(CellCharacter character);
 
 struct Cell {
   CellCharacter character = ' ';

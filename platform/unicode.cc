@@ -104,10 +104,98 @@ bool IsValidUtf8(std::string_view bytes, bool may_be_cut) {
   return true;
 }
 
+namespace {
+
+// Greek from U+0391 and Cyrillic from U+0410, capital and small, by their
+// nearest Latin letter.
+constexpr char kGreek[] = "ABGDEZHTIKLMNXOPRSSTYFXPO";   // U+0391 to U+03A9 (U+03C2 is the final s)
+constexpr char kCyrillic[] = "ABVGDEZZIJKLMNOPRSTUFHCCSS?Y?EUY";  // U+0410 to U+042F
+constexpr char kLower = 'a' - 'A';
+
+char FromTable(char32_t code, char32_t first, const char* table, std::size_t size) {
+  if (code < first || code >= first + size) return 0;
+  const char letter = table[code - first];
+  return letter == '?' ? 0 : letter;
+}
+
+char GreekOrCyrillic(char32_t code) {
+  if (char c = FromTable(code, 0x0391, kGreek, sizeof kGreek - 1)) return c;
+  if (char c = FromTable(code, 0x03B1, kGreek, sizeof kGreek - 1)) return static_cast<char>(c + kLower);
+  if (char c = FromTable(code, 0x0410, kCyrillic, sizeof kCyrillic - 1)) return c;
+  if (char c = FromTable(code, 0x0430, kCyrillic, sizeof kCyrillic - 1)) return static_cast<char>(c + kLower);
+  if (code == 0x0401) return 'E';  // Ё
+  if (code == 0x0451) return 'e';
+  return 0;
+}
+
+// Letters that no decomposition takes to ASCII.
+char LetterWithoutDecomposition(char32_t code) {
+  switch (code) {
+    case 0x0141: return 'L';  // Ł
+    case 0x0142: return 'l';
+    case 0x00D8: return 'O';  // Ø
+    case 0x00F8: return 'o';
+    case 0x00DF: return 's';  // ß
+    case 0x0110: return 'D';  // Đ
+    case 0x0111: return 'd';
+    case 0x0131: return 'i';  // ı
+    case 0x00C6: return 'A';  // Æ
+    case 0x00E6: return 'a';
+    case 0x0152: return 'O';  // Œ
+    case 0x0153: return 'o';
+    case 0x00D0: return 'D';  // Ð
+    case 0x00F0: return 'd';
+    case 0x00DE: return 'T';  // Þ
+    case 0x00FE: return 't';
+    case 0x0406: return 'I';  // Ukrainian І
+    case 0x0456: return 'i';
+    case 0x0404: return 'E';  // Є
+    case 0x0454: return 'e';
+    case 0x0490: return 'G';  // Ґ
+    case 0x0491: return 'g';
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+char PlainLetterOf(char32_t code) {
+  if (code >= 0x20 && code < 0x7F) return static_cast<char>(code);
+  if (char c = LetterWithoutDecomposition(code)) return c;
+  if (char c = GreekOrCyrillic(code)) return c;
+  utf8proc_int32_t decomposed[8];
+  int last_boundclass = 0;
+  const utf8proc_ssize_t length =
+      utf8proc_decompose_char(static_cast<utf8proc_int32_t>(code), decomposed, 8,
+                              static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT), &last_boundclass);
+  if (length <= 0 || length > 8) return 0;
+  const auto first = static_cast<char32_t>(decomposed[0]);
+  if (first >= 0x20 && first < 0x7F) return static_cast<char>(first);
+  return first != code ? PlainLetterOf(first) : 0;
+}
+
 std::string Utf8Of(char32_t code) {
   utf8proc_uint8_t bytes[4];
   const utf8proc_ssize_t length = utf8proc_encode_char(static_cast<utf8proc_int32_t>(code), bytes);
   return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
+std::string AsShown(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t length = 0;
+    const char32_t code = CodeAt(text.substr(at), length);
+    if (code < 0x20 || code == 0x7F) {
+      shown += Cp437Glyph(static_cast<unsigned char>(code));
+    } else if (code >= 0x80 && code < 0xA0) {
+      shown += "\uFFFD";
+    } else {
+      shown += text.substr(at, length);
+    }
+    at += length;
+  }
+  return shown;
 }
 
 std::string FromCp437(std::string_view bytes) {

@@ -38,6 +38,14 @@ std::string FromUtf8(std::string_view bytes);
 // Code page 437 bytes as text: each byte one character, 0 to 127 as
 // themselves, the others as their glyphs.
 std::string FromCp437(std::string_view bytes);
+// A text as the screen shows it, for a terminal line: the codes 0 to 31 and
+// 127 as their code page 437 glyphs, the other controls as U+FFFD.
+std::string AsShown(std::string_view text);
+// The nearest printable ASCII character to a code point, for a terminal
+// that shows nothing else: a letter without its marks (é e, ł l, ø o),
+// Greek and Cyrillic by their nearest Latin letter (К K); 0 where there is
+// none.
+char PlainLetterOf(char32_t code);
 // The UTF-8 form of a code point.
 std::string Utf8Of(char32_t code);
 

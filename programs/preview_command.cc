@@ -7,6 +7,7 @@
 #include "check/record_walk.h"
 #include "core/run_state.h"
 #include "platform/cp437.h"
+#include "platform/unicode.h"
 #include "platform/host/data_files.h"
 #include "platform/toolkit/text_file.h"
 #include "programs/check_options.h"
@@ -30,7 +31,7 @@ int PreviewDated(const std::string& file, TextFile& text, const VariantProfile& 
   Print(QuotedForTerminal(file, false) + " on " + mmdd.substr(0, 2) + "-" + mmdd.substr(2) + ", as " +
         std::string(profile.ProgramName) + " shows it:\n");
   if (shown.QLINENO == 0) Print("  (no entry: the window is shown empty)\n");
-  for (int I = 1; I <= shown.QLINENO; ++I) Print("  " + Cp437ToUtf8(shown.QUOTELINES[I].View()) + "\n");
+  for (int I = 1; I <= shown.QLINENO; ++I) Print("  " + unicode::AsShown(shown.QUOTELINES[I].View()) + "\n");
   return 0;
 }
 
@@ -66,7 +67,7 @@ int PreviewRecords(const std::string& file, TextFile& text, const VariantProfile
     }
     ++shown;
     Print("  record " + std::to_string(record.number) + " (line " + std::to_string(record.start + 1) +
-          "): " + Cp437ToUtf8(lines[record.start]) + "\n");
+          "): " + unicode::AsShown(lines[record.start]) + "\n");
   }
   if (shown == 0) Print("  (none: a draw goes on past them, or reads the file again)\n");
   return 0;

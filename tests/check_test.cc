@@ -55,17 +55,16 @@ struct CheckCase {
 TEST(Check, EachFaultIsReportedWhereItStands) {
   const CheckCase cases[] = {
       {"a clean file", &kTriviaProfile, Lines({"Q1", "- A", "*", "Q2", "- B", "*", "Q3", "- C", "*"}), {}},
-      {"LF line ends only", &kQuoteProfile, "Q\n- A\n*\n",
-       {"0 error lines end with LF alone: the programs end a line only at CR, so the file reads as one line; "
-        "greetpad-check --fix FILE rewrites it with CR LF line ends",
-        "0 error no record can ever be shown", "1 error the last record has no terminator"}},
+      // Read as written: UTF-8 and LF line ends are the programs' forms too.
+      {"LF line ends only", &kQuoteProfile, "Q\n- A\n*\n", {"0 note the file holds fewer records"}},
       {"written in UTF-8", &kQuoteProfile, Lines({"Caf\xC3\xA9 au lait, always.", "- Ren\xC3\xA9", "*"}),
-       {"0 note the file holds fewer records",
-        "1:4 error written in UTF-8; the programs show code page 437 (the first UTF-8 character is here): "
-        "greetpad-check --fix FILE rewrites it in code page 437"}},
+       {"0 note the file holds fewer records"}},
       {"a byte-order mark", &kQuoteProfile, "\xEF\xBB\xBF" + Lines({"Quote", "- A", "*"}),
-       {"0 note the file holds fewer records",
-        "1 error written in UTF-8; the programs show code page 437 (it begins with a byte-order mark)"}},
+       {"0 note the file holds fewer records"}},
+      {"UTF-8 only after the first block", &kQuoteProfile,
+       Lines({std::string(70000, 'x'), "- A", "*", "Caf\xC3\xA9", "- B", "*"}),
+       {"0 note the file holds fewer records", "1 warning line of 70000 characters", "1 warning line of 255 characters is cut",
+        "4:4 error UTF-8 from here, but the first 64 KiB of the file hold no UTF-8 character"}},
       {"code page 437 that is no UTF-8", &kQuoteProfile, Lines({"Caf\x82 au lait", "- Ren\x82", "*"}),
        {"0 note the file holds fewer records"}},
       {"a LF inside a line", &kQuoteProfile, Lines({"Q\nR", "- A", "*"}) + Lines({"Q", "- B", "*", "Q", "- C", "*", "Q", "- D", "*", "Q", "- E", "*"}),
@@ -573,7 +572,7 @@ TEST(CheckCommand, FixRewritesUtf8WithLfAndKeepsTheFilesMode) {
   const std::string file = scratch.Write("QUOTES.TXT", "Caf\xC3\xA9 au lait, always.\n- Ren\xC3\xA9\n*\n");
   chmod(file.c_str(), 0640);
   std::string output;
-  EXPECT_EQ(RunChecker(file, output), 1);  // UTF-8 and LF: errors
+  EXPECT_EQ(RunChecker(file, output), 0) << output;  // the programs read UTF-8 and LF as written
   EXPECT_EQ(RunChecker("--fix " + file, output), 0) << output;
   EXPECT_NE(output.find("QUOTES.TXT: rewritten in code page 437 with CR LF line ends\n"), std::string::npos) << output;
   EXPECT_NE(output.find("QUOTES.TXT: 0 errors, 0 warnings"), std::string::npos) << output;
@@ -654,19 +653,17 @@ TEST(CheckCommand, FixRefusesWhatARewriteWouldHarm) {
   EXPECT_EQ(scratch.Entries(), 4u);  // no temporary file left
 }
 
-// A code page 437 file whose first bytes happen to be those of a UTF-8
-// byte-order mark ("∩╗┐") is code page 437: the check says so, and --fix
-// repairs only its line ends, at once.
-TEST(CheckCommand, AByteOrderMarkAloneDoesNotMakeAFileUtf8) {
+// A file that begins with a UTF-8 byte-order mark is read as UTF-8; a byte
+// that is no UTF-8 after it shows as its code page 437 glyph, and the
+// check says so.
+TEST(CheckCommand, AByteOrderMarkMakesAFileUtf8) {
   Scratch scratch;
   const std::string file = scratch.Write("QUOTES.TXT", "\xEF\xBB\xBF Gr\x81\xE1 Gott\n- \x84\x94\x81\n*\n");
   std::string output;
-  EXPECT_EQ(RunChecker(file, output), 1) << output;  // LF line ends
-  EXPECT_EQ(output.find("written in UTF-8"), std::string::npos) << output;
-  EXPECT_NE(output.find("QUOTES.TXT:1:1: warning: begins with the bytes of a UTF-8 byte-order mark"), std::string::npos)
+  EXPECT_EQ(RunChecker(file, output), 0) << output;
+  EXPECT_NE(output.find("QUOTES.TXT:1:1: warning: read as UTF-8 (it begins with a byte-order mark"),
+            std::string::npos)
       << output;
-  EXPECT_EQ(RunChecker("--fix " + file, output), 0) << output;
-  EXPECT_EQ(scratch.Read("QUOTES.TXT"), "\xEF\xBB\xBF Gr\x81\xE1 Gott\r\n- \x84\x94\x81\r\n*\r\n");
 }
 
 // A path longer than the system's limit for one path is followed a
@@ -689,8 +686,7 @@ TEST(CheckCommand, PathsOfAnyLengthAreCheckedAndFixed) {
   close(fd);
   ASSERT_GT(path.size(), 4096u);
   std::string output;
-  EXPECT_EQ(RunChecker(path + "/QUOTES.TXT", output), 1) << output.substr(output.size() - 300);
-  EXPECT_NE(output.find("lines end with LF alone"), std::string::npos);
+  EXPECT_EQ(RunChecker(path + "/QUOTES.TXT", output), 0) << output.substr(output.size() - 300);
   EXPECT_EQ(RunChecker("--fix " + path + "/QUOTES.TXT", output), 0) << output.substr(output.size() - 300);
   char fixed[32] = {};
   const int reread = openat(directory, "QUOTES.TXT", O_RDONLY);

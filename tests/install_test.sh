@@ -141,8 +141,8 @@ fi
 cmake -S "$source" -B "$scratch/built" -DGREETPAD_TESTS=OFF -DGREETPAD_COMPANY_NAME="SCHÖNE MÖBEL" \
   -DGREETPAD_BIBLE_SLOGAN_1="Möbel" -DGREETPAD_QUOTE_COUNT=40 >/dev/null || fail "configure with build settings failed"
 header=$scratch/built/generated/core/site.h
-grep -qF 'kCompanyName = "SCH\231NE M\231BEL"' "$header" || fail "GREETPAD_COMPANY_NAME is not in the header"
-grep -qF '{"BIBLE_SLOGAN_1", "M\224bel"}' "$header" || fail "GREETPAD_BIBLE_SLOGAN_1 is not in the header"
+grep -qF 'kCompanyName = "SCH\303\226NE M\303\226BEL"' "$header" || fail "GREETPAD_COMPANY_NAME is not in the header"
+grep -qF '{"BIBLE_SLOGAN_1", "M\303\266bel"}' "$header" || fail "GREETPAD_BIBLE_SLOGAN_1 is not in the header"
 grep -qF '{"QUOTE_COUNT", "40"}' "$header" || fail "GREETPAD_QUOTE_COUNT is not in the header"
 
 # 3. Settings that cannot be built: configure stops and says why.
@@ -155,7 +155,8 @@ while IFS='|' read -r setting value reason; do
   grep -q "$reason" "$scratch/bad.log" || { cat "$scratch/bad.log"; fail "configure did not say: $reason"; }
   rm -rf "$scratch/bad"
 done <<LIST
-GREETPAD_COMPANY_NAME|EURO € TRADERS|GREETPAD_COMPANY_NAME: "€" has no code page 437 form
+GREETPAD_COMPANY_NAME|$(printf '中%.0s' $(seq 25))|GREETPAD_COMPANY_NAME: 50 characters, more than the 48 that fit
+GREETPAD_COMPANY_NAME|$(printf 'A\033[2J')|GREETPAD_COMPANY_NAME: a control character at byte 2
 GREETPAD_COMPANY_NAME|$(printf 'A%.0s' $(seq 49))|GREETPAD_COMPANY_NAME: 49 characters, more than the 48 that fit
 GREETPAD_NOTICE_FILE|$scratch/seven-lines.txt|GREETPAD_NOTICE_FILE: 7 lines, more than the 6 the window shows
 GREETPAD_NOTICE_FILE|$scratch/wide-line.txt|GREETPAD_NOTICE_FILE line 1: 73 characters, more than the 72 that fit

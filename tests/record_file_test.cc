@@ -186,6 +186,32 @@ TEST(DrawRecord, ADrawIsSteeredOnceASecondHasPassedAlsoOverMidnight) {
   }
 }
 
+// Files as editors save them: UTF-8 and LF line ends, each line measured in
+// cells (a wide character is two) and cut in whole characters.
+TEST(DrawRecord, UnicodeAndLineFeedFilesAreDrawnAsWritten) {
+  std::string wide_line;
+  for (int i = 0; i < 40; ++i) wide_line += "\u4E2D";  // 80 cells
+  const struct {
+    const char* name;
+    std::string bytes;
+    Strings items, authors;
+    std::uint16_t widest;  // at least the narrowest window's 30
+  } cases[] = {
+      {"UTF-8 with LF", "\u041A\u0440\u0430\u0441\u043E\u0442\u0430\n- \u0410\u043D\u043D\u0430\n*\n",
+       {"\u041A\u0440\u0430\u0441\u043E\u0442\u0430"}, {"- \u0410\u043D\u043D\u0430"}, 30},
+      {"wide characters cut whole at 72 cells", wide_line + "\r\n- A\r\n*\r\n",
+       {wide_line.substr(0, 36 * 3)}, {"- A"}, 72},
+      {"combining marks take no cell", "Cafe\u0301 noir\r\n- A\r\n*\r\n", {"Caf\u00E9 noir"}, {"- A"}, 30},
+  };
+  for (const auto& c : cases) {
+    const Drawn drawn = Draw(c.bytes, kQuoteProfile);
+    ASSERT_EQ(drawn.status, 0) << c.name;
+    EXPECT_EQ(drawn.items, c.items) << c.name;
+    EXPECT_EQ(drawn.authors, c.authors) << c.name;
+    EXPECT_EQ(drawn.text.MAXLENGTH, c.widest) << c.name;
+  }
+}
+
 TEST(DrawRecord, AFileWithNoRecordToShowEndsTheRunWithItsReason) {
   struct NoRecordCase {
     const char* name;
@@ -194,7 +220,6 @@ TEST(DrawRecord, AFileWithNoRecordToShowEndsTheRunWithItsReason) {
   };
   const NoRecordCase cases[] = {
       {"empty", "", "the file is empty"},
-      {"LF line ends", "Q\n- A\n*\n", "its lines end with LF alone"},
       {"no separator", Lines({"Q", "*", "R", "*"}), "no line begins with \"-\""},
       {"no terminator", Lines({"Q", "- A", "more"}), "no record ends with a \"*\" line"},
       {"all too long", Lines({"1", "2", "3", "4", "5", "6", "- A", "*", "1", "2", "3", "4", "5", "- B", "c", "*"}),

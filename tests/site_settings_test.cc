@@ -35,7 +35,7 @@ TEST(SiteConf, TakesEachSettingAsWritten) {
       "NOTICE =\n"
       "NOTICE = Logins stop at 18:00.");
   EXPECT_TRUE(conf.problems.empty());
-  EXPECT_EQ(conf.texts.at("COMPANY_NAME"), "M\x9ALLER & S\x99HNE KG");
+  EXPECT_EQ(conf.texts.at("COMPANY_NAME"), "M\u00DCLLER & S\u00D6HNE KG");
   EXPECT_EQ(conf.texts.at("BIBLE_SLOGAN_1"), "Serving the valley since 1920");
   EXPECT_EQ(conf.texts.at("NOTICE_TITLE"), " = maintenance = ");
   EXPECT_EQ(conf.counts.at("QUOTE_COUNT"), 40);
@@ -58,7 +58,8 @@ TEST(SiteConf, ABadLineSetsNothingAndIsAProblemOnItsLine) {
       {"a program's count that draws no records", "NOTICE_COUNT = 3", "unknown key", true},
       {"name too long", "COMPANY_NAME = " + std::string(49, 'A'), "COMPANY_NAME: 49 characters, more than the 48", false},
       {"empty name", "COMPANY_NAME =", "COMPANY_NAME: empty", false},
-      {"no code page 437 form", "NOTICE_SLOGAN_2 = EURO \xE2\x82\xAC", "NOTICE_SLOGAN_2: \"\xE2\x82\xAC\" has no code page 437 form", false},
+      {"wide characters past the plate", "COMPANY_NAME = " + [] { std::string w; for (int i = 0; i < 25; ++i) w += "\u4E2D"; return w; }(),
+       "COMPANY_NAME: 50 characters, more than the 48", false},
       {"bad UTF-8", "BIBLE_SLOGAN_2 = Caf\xE9", "BIBLE_SLOGAN_2: not valid UTF-8 at byte 4", false},
       {"a control character", "NOTICE_TITLE = a\x1b[2Jb", "NOTICE_TITLE: a control character at byte 2", false},
       {"slogan too long", "BIBLE_SLOGAN_1 = " + std::string(79, 's'), "BIBLE_SLOGAN_1: 79 characters, more than the 78", false},

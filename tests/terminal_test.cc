@@ -512,7 +512,7 @@ TEST(Terminal, EveryEndingLeavesTheCursorUnderTheBanner) {
   const Ending endings[] = {
       {"normal end", "greetpad-quote", {{"QUOTES.TXT", "Quote\r\n- Author\r\n*\r\n"}}, "", 0},
       {"run-time error", "greetpad-events", {}, "", 2},
-      {"no record to show", "greetpad-quote", {{"QUOTES.TXT", "Quote\n- Author\n*\n"}}, "", 99},
+      {"no record to show", "greetpad-quote", {{"QUOTES.TXT", "Quote\r\nAuthor\r\n*\r\n"}}, "", 99},
       {"break key", "greetpad-bibleq", {{"BIBLE.TXT", "Who built the ark?\r\n- Noah\r\n*\r\n"}}, "\x1c", 255},
   };
   for (const auto& [rows, columns] : {std::pair{25, 80}, std::pair{10, 40}}) {
@@ -547,8 +547,8 @@ TEST(Terminal, EveryEndingLeavesTheCursorUnderTheBanner) {
       } else {
         EXPECT_EQ(row, rows);  // scrolled up: the message ends right above the cursor on the last row
       }
-      EXPECT_EQ(message.rfind("GREETPAD: QUOTES.TXT holds no record that can be shown: its lines end with LF alone, "
-                              "so it reads as one line;", 0), 0u) << message;
+      EXPECT_EQ(message.rfind("GREETPAD: QUOTES.TXT holds no record that can be shown: no line begins with \"-\" to "
+                              "end a record's item lines", 0), 0u) << message;
       EXPECT_EQ(run.screen->CursorColumn(), 1);
       EXPECT_EQ(run.screen->CursorRow(), std::min(row, rows));
     }

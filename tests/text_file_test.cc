@@ -48,7 +48,22 @@ TEST(TextFile, LineEndsCtrlZAndLongLines) {
       {"only a line end", "\r\n", {""}},
       {"empty lines", "\r\n\r\nx", {"", "", "x"}},
       {"300 characters keep 255", long_line, {std::string(255, 'a'), "next"}},
-      {"8-bit bytes unchanged", std::string("\x82\xC9\x00\xFF\r\n", 6), {std::string("\x82\xC9\x00\xFF", 4)}},
+      {"code page 437 bytes as their characters", std::string("\x82\xC9\x00\xFF\x01\r\n", 7),
+       {std::string("\u00E9\u2554\x00\u00A0\x01", 9)}},
+      // Files read as they are written: UTF-8, and LF line ends.
+      {"UTF-8", "Caf\xC3\xA9\r\n\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\r\n", {"Caf\u00E9", "\u0418\u0432\u0430\u043D"}},
+      {"UTF-8 composed", "Cafe\xCC\x81\r\n", {"Caf\u00E9"}},
+      {"a byte-order mark", "\xEF\xBB\xBFone\r\n", {"one"}},
+      {"a byte-order mark alone", "\xEF\xBB\xBF", {}},
+      {"a byte that is no UTF-8 as its glyph", "\xEF\xBB\xBF\xC3\xA9 \x82\r\n", {"\u00E9 \u00E9"}},
+      {"UTF-8 direction overrides dropped", "a\xE2\x80\xAE" "b\xC3\xA9\r\n", {"ab\u00E9"}},
+      {"a valid pair that is code page 437", "\x82\xC3\xA9\r\n", {"\u00E9\u251C\u2310"}},
+      {"LF line ends", "one\ntwo\n", {"one", "two"}},
+      {"LF in UTF-8", "Caf\xC3\xA9\n- Ren\xC3\xA9\n", {"Caf\u00E9", "- Ren\u00E9"}},
+      {"LF after a CR file's first block stays a character", "a\rb\nc\r", {"a", "b\nc"}},
+      {"255 cells of wide characters", std::string(200, 'a') + std::string(40, '\xE6').substr(0, 0) +
+       [] { std::string wide; for (int i = 0; i < 30; ++i) wide += "\xE4\xB8\xAD"; return wide; }() + "\r\n",
+       {std::string(200, 'a') + [] { std::string wide; for (int i = 0; i < 27; ++i) wide += "\u4E2D"; return wide; }()}},
   };
   for (const ReaderCase& c : cases) EXPECT_EQ(ReadAll(c.bytes), c.lines) << c.name;
 }

@@ -1,4 +1,4 @@
-// Turns the site's settings, written in UTF-8, into the code page 437 texts
+// Turns the site's settings, written in UTF-8, into the composed UTF-8 texts
 // and counts the programs are built with, or says which setting cannot be
 // and why. Run by the build's configure step:
 //
@@ -29,7 +29,7 @@ struct Failure {
   std::string message;
 };
 
-// The setting in code page 437 and no longer than `longest`; throws a
+// The setting composed and no wider than `longest`; throws a
 // Failure naming the setting.
 std::string Checked(const std::string& utf8, std::size_t longest, const std::string& setting) {
   greetpad::TextValue value = greetpad::SiteText(utf8, longest);
@@ -90,7 +90,7 @@ std::pair<std::string, std::string> BuiltSetting(const std::string& argument) {
 std::string Header(const std::string& company, const std::string& title, const std::vector<std::string>& lines,
                    const Settings& settings) {
   std::ostringstream out;
-  out << "// Made by the build from the site's settings; code page 437.\n#pragma once\n\n"
+  out << "// Made by the build from the site's settings; UTF-8.\n#pragma once\n\n"
          "#include <array>\n#include <string_view>\n\nnamespace greetpad::site {\n\n"
       << "inline constexpr std::string_view kCompanyName = " << Literal(company) << ";\n"
       << "inline constexpr std::string_view kNoticeTitle = " << Literal(title) << ";\n"

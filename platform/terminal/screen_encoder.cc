@@ -176,8 +176,16 @@ void ScreenEncoder::EncodeRow(const CellScreen& screen, int row, std::string& ou
       column += run;
       continue;
     }
+    if (cell.character == kWideContinuation) {
+      // The right half changed alone: its left half is sent again.
+      next_continues_ = true;
+      if (column > 1) Put(column - 1, row, screen.At(column - 1, row), out);
+      ++column;
+      continue;
+    }
+    next_continues_ = column < CellScreen::kWidth && screen.At(column + 1, row).character == kWideContinuation;
     Put(column, row, cell, out);
-    ++column;
+    column += next_continues_ && column < traits_.columns ? 2 : 1;
   }
 }
 
@@ -233,7 +241,13 @@ bool ScreenEncoder::ErasePays(int column, int run) const {
   return erase < one_by_one;
 }
 
+// A wide character is sent from its left half and moves the terminal's
+// cursor two columns; at the terminal's last column it would be split, and
+// a blank goes there instead.
 void ScreenEncoder::Put(int column, int row, Cell cell, std::string& out) {
+  const bool wide = column < CellScreen::kWidth && cell.character != kWideContinuation &&
+                    next_continues_;
+  if (wide && column >= traits_.columns) cell.character = ' ';
   MoveTo(column, row, out);
   if (IsBlank(cell)) {
     cell = BlankAs(cell, out);
@@ -241,9 +255,15 @@ void ScreenEncoder::Put(int column, int row, Cell cell, std::string& out) {
     SetRendition(cell.attribute, out);
   }
   PutGlyph(cell.character, out);
-  shown_.Put(column, row, cell);
+  const int cells = wide && column < traits_.columns ? 2 : 1;
+  if (cells == 2) {
+    if (!traits_.utf8) out += ' ';  // the plain form fills one of the two
+    shown_.PutWide(column, row, cell);
+  } else {
+    shown_.Put(column, row, cell);
+  }
   // After the last column the terminal's cursor waits at the edge: unknown.
-  at_column_ = column < traits_.columns ? column + 1 : 0;
+  at_column_ = column + cells <= traits_.columns ? column + cells : 0;
   at_row_ = at_column_ == 0 ? 0 : row;
 }
 
@@ -297,19 +317,20 @@ bool ScreenEncoder::CanResend(int from, int to, int row) const {
   return true;
 }
 
-void ScreenEncoder::PutGlyph(unsigned char byte, std::string& out) {
+void ScreenEncoder::PutGlyph(CellCharacter character, std::string& out) {
   if (traits_.utf8) {
-    out += Cp437Glyph(byte);
+    out += GlyphOf(character);
     return;
   }
   const bool can_draw = !traits_.enter_line_drawing.empty() && !traits_.leave_line_drawing.empty();
-  const char drawn = can_draw ? LineDrawingOf(byte, traits_.line_drawing_pairs) : '\0';
+  const bool cp437 = character < kUnicodeBase;
+  const char drawn = can_draw && cp437 ? LineDrawingOf(static_cast<unsigned char>(character), traits_.line_drawing_pairs) : '\0';
   const int wanted = drawn != '\0' ? 1 : 0;
   if (can_draw && line_drawing_ != wanted) {
     out += wanted == 1 ? traits_.enter_line_drawing : traits_.leave_line_drawing;
     line_drawing_ = wanted;
   }
-  out += drawn != '\0' ? drawn : Cp437Ascii(byte);
+  out += drawn != '\0' ? drawn : PlainFormOf(character);
 }
 
 char LineDrawingOf(unsigned char byte, std::string_view line_drawing_pairs) {

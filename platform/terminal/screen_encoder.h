@@ -69,7 +69,7 @@ class ScreenEncoder {
   bool CanResend(int from, int to, int row) const;
   void SetRendition(Attribute attribute, std::string& out);
   void Put(int column, int row, Cell cell, std::string& out);
-  void PutGlyph(unsigned char byte, std::string& out);
+  void PutGlyph(CellCharacter character, std::string& out);
 
   TerminalTraits traits_;
   CellScreen shown_;          // what the terminal shows now
@@ -77,6 +77,7 @@ class ScreenEncoder {
   int pen_ = -1;              // the attribute the terminal writes with, -1 when unknown
   int at_column_ = 0, at_row_ = 0;  // the terminal's cursor, 0 when unknown
   int cursor_visible_ = -1;
+  bool next_continues_ = false;  // the cell being sent is the left half of a wide character
   int line_drawing_ = -1;  // whether the terminal is in its line-drawing set, -1 when unknown
   // Of the row being sent, by column: made before the row is sent, they hold
   // for every cell not yet sent, which is all that is asked of them.

@@ -21,6 +21,8 @@
 // person waits on it) and at the end.
 #include "platform/terminal/terminal_machine.h"
 
+#include "platform/unicode.h"
+
 #include <fcntl.h>
 #include <linux/kd.h>
 #include <poll.h>
@@ -334,10 +336,16 @@ void TerminalMachine::Sound(int hertz) {
 void TerminalMachine::WriteTextLine(std::string_view line) {
   if (out_ < 0) return;
   std::string text;
-  if (utf8_) {
-    text = Cp437ToUtf8(line);
-  } else {
-    for (const char c : line) text += Cp437Ascii(static_cast<unsigned char>(c));
+  for (std::size_t at = 0; at < line.size();) {
+    const unicode::Cluster cluster = unicode::NextCluster(line.substr(at));
+    const CellCharacter character = CellCharacterOf(line.substr(at, cluster.length));
+    at += cluster.length;
+    if (utf8_) {
+      text += GlyphOf(character);
+    } else {
+      text += PlainFormOf(character);
+      if (cluster.cells == 2) text += ' ';  // the layout keeps its columns
+    }
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
   Send(text + (newline_returns_ ? "\n" : "\r\n"));

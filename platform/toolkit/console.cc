@@ -1,5 +1,7 @@
 #include "platform/toolkit/console.h"
 
+#include "platform/unicode.h"
+
 namespace greetpad {
 
 void Console::TEXTBACKGROUND(int colour) {
@@ -43,11 +45,26 @@ void Console::CLREOL() {
 }
 
 void Console::Write(std::string_view text) {
-  for (char c : text) PutAtCursor(c);
+  for (std::size_t at = 0; at < text.size();) {
+    const unicode::Cluster cluster = unicode::NextCluster(text.substr(at));
+    PutAtCursor(CellCharacterOf(text.substr(at, cluster.length)), cluster.cells);
+    at += cluster.length;
+  }
 }
 
-void Console::PutAtCursor(char c) {
-  screen_.Put(cursor_column_, cursor_row_, {static_cast<std::uint8_t>(c), attribute_});
+// A wide character that would not fit on the window's row goes to the next
+// one, the cell it leaves blank.
+void Console::PutAtCursor(CellCharacter character, int cells) {
+  if (cells == 2 && cursor_column_ == right_) {
+    screen_.Put(cursor_column_, cursor_row_, {' ', attribute_});
+    LineBreak();
+  }
+  if (cells == 2 && cursor_column_ < right_) {
+    screen_.PutWide(cursor_column_, cursor_row_, {character, attribute_});
+    ++cursor_column_;
+  } else {
+    screen_.Put(cursor_column_, cursor_row_, {character, attribute_});
+  }
   if (++cursor_column_ > right_) LineBreak();
 }
 
@@ -74,14 +91,23 @@ void Console::ScrollUp() {
   ++scrolls_;
 }
 
+// Straight into video memory: a text longer than the row runs on into the
+// next; a wide character at a row's last column leaves that cell blank.
 void Console::FASTWRITE(std::string_view text, int row, int column, Attribute attribute) {
   int offset = (row - 1) * CellScreen::kWidth + (column - 1);
-  for (char c : text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const unicode::Cluster cluster = unicode::NextCluster(text.substr(at));
+    const Cell cell{CellCharacterOf(text.substr(at, cluster.length)), attribute};
+    at += cluster.length;
     if (offset >= 0 && offset < CellScreen::kWidth * CellScreen::kHeight) {
-      screen_.Put(offset % CellScreen::kWidth + 1, offset / CellScreen::kWidth + 1,
-                  {static_cast<std::uint8_t>(c), attribute});
+      const int x = offset % CellScreen::kWidth + 1, y = offset / CellScreen::kWidth + 1;
+      if (cluster.cells == 2) {
+        screen_.PutWide(x, y, cell);
+      } else {
+        screen_.Put(x, y, cell);
+      }
     }
-    ++offset;
+    offset += cluster.cells == 2 && offset % CellScreen::kWidth != CellScreen::kWidth - 1 ? 2 : 1;
   }
 }
 

@@ -70,7 +70,7 @@ class Console {
   Attribute Pick(Attribute colour, Attribute mono) { return machine_.display.Monochrome() ? mono : colour; }
 
  private:
-  void PutAtCursor(char c);
+  void PutAtCursor(CellCharacter character, int cells);
   void NextRow();
   void ScrollUp();
 

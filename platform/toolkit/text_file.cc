@@ -1,9 +1,11 @@
 #include "platform/toolkit/text_file.h"
 
 #include "platform/toolkit/byte_search.h"
+#include "platform/unicode.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace greetpad {
 
@@ -13,6 +15,9 @@ bool TextFile::Open(std::string_view name) {
   position_ = length_ = 0;
   before_[0] = '\r', before_[1] = '\n';  // the file's first byte starts a line
   ended_ = source_ == nullptr;
+  first_block_ = true;
+  utf8_ = line_feed_ends_ = false;
+  pending_failure_ = 0;
   return source_ != nullptr;
 }
 
@@ -24,8 +29,11 @@ void TextFile::FailRead(long error) {
 
 bool TextFile::Fill() {
   if (ended_) return false;
-  if (position_ < length_) return true;
-  return Refill(0);
+  // A first block of only a byte-order mark holds no byte to read.
+  while (position_ >= length_) {
+    if (!Refill(0)) return false;
+  }
+  return true;
 }
 
 // Reads the next block after the last `keep` bytes of this one, which move
@@ -36,7 +44,17 @@ bool TextFile::Refill(std::size_t keep) {
   const char before[2] = {ByteBefore(from, 2), ByteBefore(from, 1)};
   before_[0] = before[0], before_[1] = before[1];
   std::memmove(block_.get(), block_.get() + from, keep);
-  const long count = source_->Read(block_.get() + keep, kBlockSize - keep);
+  long count = pending_failure_ < 0 ? std::exchange(pending_failure_, 0)
+                                    : source_->Read(block_.get() + keep, kBlockSize - keep);
+  // The first block tells how the file is read: all of it is read first.
+  while (first_block_ && count > 0 && keep + static_cast<std::size_t>(count) < kSniffedBytes) {
+    const long more = source_->Read(block_.get() + keep + count, kBlockSize - keep - static_cast<std::size_t>(count));
+    if (more <= 0) {
+      pending_failure_ = more;  // the bytes before a failure are read first
+      break;
+    }
+    count += more;
+  }
   if (count < 0) {
     FailRead(count);
     return false;
@@ -44,7 +62,34 @@ bool TextFile::Refill(std::size_t keep) {
   position_ = 0;
   length_ = keep + static_cast<std::size_t>(count);
   if (length_ == 0) ended_ = true;
+  if (first_block_) LearnTheFormat();
+  if (line_feed_ends_) LineFeedsToCarriageReturns(keep);
   return count > 0;
+}
+
+// From the first block: UTF-8 or code page 437, CR or LF line ends. A file
+// read on after a reopen is the same file, read the same way.
+void TextFile::LearnTheFormat() {
+  first_block_ = false;
+  const std::string_view first(block_.get(), std::min(length_, kSniffedBytes));
+  if (first.starts_with("\xEF\xBB\xBF")) {
+    utf8_ = true;
+    position_ = 3;
+  } else {
+    utf8_ = !unicode::IsAscii(first) && unicode::IsValidUtf8(first, length_ >= kSniffedBytes);
+  }
+  line_feed_ends_ = first.find('\r') == std::string_view::npos;
+}
+
+// In a file whose lines end at LF every LF but one after a CR becomes the
+// CR that ends a line for the rest of the reader.
+void TextFile::LineFeedsToCarriageReturns(std::size_t from) {
+  char* block = block_.get();
+  for (char* at = block + from; (at = static_cast<char*>(std::memchr(at, '\n', length_ - (at - block)))) != nullptr;
+       ++at) {
+    const std::size_t offset = static_cast<std::size_t>(at - block);
+    if (ByteBefore(offset, 1) != '\r') *at = '\r';
+  }
 }
 
 // The byte `back` (1 or 2) places before `offset` in the block, from the
@@ -170,7 +215,7 @@ void TextFile::ReadLine(Text& line) { Read(line, nullptr, nullptr); }
 void TextFile::ReadLine(Text& line, LineShape& shape, const RawBytes& raw) { Read(line, &shape, &raw); }
 
 void TextFile::Read(Text& line, LineShape* shape, const RawBytes* raw) {
-  line = "";
+  line_bytes_.clear();
   std::size_t length = 0;
   LineEnd end = LineEnd::kPhysicalEnd;
   while (Fill()) {
@@ -180,7 +225,8 @@ void TextFile::Read(Text& line, LineShape* shape, const RawBytes* raw) {
     std::size_t span = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : available;
     const void* z = std::memchr(start, kEndOfFileByte, span);
     if (z) span = static_cast<std::size_t>(static_cast<const char*>(z) - start);
-    line += std::string_view(start, span);
+    // Enough bytes for the cells kept, however a character is written.
+    line_bytes_.append(start, std::min(span, kLongestLineBytes - std::min(kLongestLineBytes, line_bytes_.size())));
     if (raw != nullptr) (*raw)(std::string_view(start, span));
     length += span;
     position_ += span;
@@ -195,6 +241,7 @@ void TextFile::Read(Text& line, LineShape* shape, const RawBytes* raw) {
       break;
     }
   }
+  line = utf8_ ? unicode::FromUtf8(line_bytes_) : unicode::FromCp437(line_bytes_);
   if (shape != nullptr) *shape = {length, end};
 }
 

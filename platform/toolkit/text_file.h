@@ -1,15 +1,21 @@
-// The 8-bit text-file reader of the run time.
+// The text-file reader of the run time.
 //
 // A line ends at CR, and a LF right after the CR belongs to the line end; a
-// LF alone is an ordinary character. Ctrl-Z or the physical end ends the
-// file. Only the first 255 characters of a line are kept; the rest of that
-// line is skipped. The file is read in large blocks. A failure to open or
+// LF alone is an ordinary character. A file with no CR in its first block
+// (64 KiB, or all of a smaller file) ends its lines at LF instead. Ctrl-Z or
+// the physical end ends the file. A file whose first block is UTF-8 with a
+// character of two or more bytes in it, or that begins with a UTF-8
+// byte-order mark, is read as UTF-8 (the mark dropped, the text composed);
+// any other file as code page 437, a byte a character. Lines come out as
+// the system's UTF-8 texts; only the first 255 cells of a line are kept and
+// the rest of that line is skipped. The file is read in large blocks. A failure to open or
 // read the file is kept, and the file reads as ended from there: the caller
 // asks Error() and decides what the failure means.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/toolkit/byte_search.h"
@@ -32,6 +38,8 @@ class TextFile {
   static constexpr std::size_t kBlockSize = 256 * 1024;
   // The longest line kept; the rest of a line is skipped.
   static constexpr std::size_t kLongestLine = Text::kCapacity;
+  // The bytes of a line looked at for its first 255 cells.
+  static constexpr std::size_t kLongestLineBytes = 4096;
   // The byte that ends the file wherever it stands.
   static constexpr char kEndOfFileByte = '\x1A';
   // Every byte of a line, in pieces, the skipped ones included.
@@ -71,6 +79,11 @@ class TextFile {
   // the bytes that were never read as lines.
   std::size_t CountBytesAfterEnd();
   void Close();
+  // How the file is read, known once its first block is in.
+  bool ReadsUtf8() const { return utf8_; }
+  bool EndsLinesAtLineFeed() const { return line_feed_ends_; }
+  // The first block that tells both.
+  static constexpr std::size_t kSniffedBytes = 64 * 1024;
   // The open file's identity at its open.
   FileIdentity Identity() const { return source_ ? source_->Identity() : FileIdentity{}; }
 
@@ -82,6 +95,8 @@ class TextFile {
   bool AtLineStart(std::size_t offset) const;
   bool SkipLineFeedAfterCarriageReturn();
   void FailRead(long error);
+  void LearnTheFormat();
+  void LineFeedsToCarriageReturns(std::size_t from);
 
   Files& files_;
   FileError error_;
@@ -92,6 +107,11 @@ class TextFile {
   bool ended_ = true;
   // The two bytes before the block, which tell whether its first bytes start a line.
   char before_[2] = {'\r', '\n'};
+  bool first_block_ = true;
+  long pending_failure_ = 0;  // a read that failed after the first block's first bytes
+  bool utf8_ = false;
+  bool line_feed_ends_ = false;
+  std::string line_bytes_;  // the line being read, as it stands in the file
 };
 
 // Reads a whole small file (a settings file) into `bytes`. A file larger

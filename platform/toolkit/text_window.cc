@@ -1,5 +1,7 @@
 #include "platform/toolkit/text_window.h"
 
+#include "platform/unicode.h"
+
 #include <algorithm>
 
 namespace greetpad {
@@ -38,7 +40,7 @@ void TextWindow::WOPTIONSON(WindowOption option) { options_.bits |= option; }
 
 int TextWindow::TitleColumn() const {
   const int width = x2_ - x1_ + 1;
-  return x1_ + std::max(0, (width - static_cast<int>(title_text_.size())) / 2 + 1);
+  return x1_ + std::max(0, (width - static_cast<int>(unicode::CellsOf(title_text_))) / 2 + 1);
 }
 
 int TextWindow::LargestStep() const { return std::max(x2_ - x1_, y2_ - y1_) / 2; }
@@ -127,9 +129,18 @@ void TextWindow::DrawBoxCell(CellScreen& screen, Box box, int column, int row, A
 void TextWindow::DrawTitle(Console& console) const {
   const Attribute attribute = console.Pick(title_.colour, title_.mono);
   int column = TitleColumn();
-  for (char c : title_text_) {
-    if (column > x2_ - 1) break;
-    console.screen().Put(column++, y1_, {static_cast<std::uint8_t>(c), attribute});
+  const std::string_view title = title_text_;
+  for (std::size_t at = 0; at < title.size();) {
+    const unicode::Cluster cluster = unicode::NextCluster(title.substr(at));
+    if (column + cluster.cells - 1 > x2_ - 1) break;
+    const Cell cell{CellCharacterOf(title.substr(at, cluster.length)), attribute};
+    if (cluster.cells == 2) {
+      console.screen().PutWide(column, y1_, cell);
+    } else {
+      console.screen().Put(column, y1_, cell);
+    }
+    column += cluster.cells;
+    at += cluster.length;
   }
 }
 
@@ -145,9 +156,7 @@ void TextWindow::DrawShadow(Console& console) const {
     return;
   }
   if (!shadow_recolours_) return;  // see-through and not recoloured: nothing changes
-  auto recolour = [&](int column, int row) {
-    screen.Put(column, row, {screen.At(column, row).character, attribute});
-  };
+  auto recolour = [&](int column, int row) { screen.Recolour(column, row, attribute); };
   for (int row = y1_ + 1; row <= y2_; ++row) {
     recolour(x2_ + 1, row);
     recolour(x2_ + 2, row);
