@@ -26,7 +26,7 @@ void ExpectShown(const Screen& shown, const CellScreen& expected) {
     for (int column = 1; column <= CellScreen::kWidth; ++column) {
       const Cell cell = expected.At(column, row);
       const bool blank = cell.character == ' ' || cell.character == 0;
-      if (shown.Glyph(column, row) != Cp437Glyph(cell.character)) std::abort();
+      if (shown.Glyph(column, row) != GlyphOf(cell.character)) std::abort();
       if (shown.Background(column, row) != AnsiIndex(cell.attribute >> 4)) std::abort();
       if (!blank && shown.Foreground(column, row) != AnsiIndex(cell.attribute & 0x0F)) std::abort();
     }

@@ -59,7 +59,7 @@ inline ScreenImage ImageOf(const CellScreen& screen) {
   for (int row = 1; row <= ScreenImage::kHeight; ++row) {
     for (int column = 1; column <= ScreenImage::kWidth; ++column) {
       const Cell cell = screen.At(column, row);
-      image.Glyph(column, row) = std::string(Cp437Glyph(cell.character));
+      image.Glyph(column, row) = GlyphOf(cell.character);
       image.AttributeAt(column, row) = cell.attribute;
     }
   }

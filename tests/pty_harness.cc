@@ -156,9 +156,15 @@ void EmulatedScreen::Feed(const std::string& bytes) {
   vterm_screen_flush_damage(screen_);
 }
 
+// A cell's character with the marks on it; "" for the right half of a wide
+// character, which libvterm marks with (uint32_t)-1.
 std::string EmulatedScreen::Glyph(int column, int row) const {
   const VTermScreenCell cell = CellAt(screen_, column, row);
-  return cell.chars[0] == 0 ? " " : Utf8(cell.chars[0]);
+  if (cell.chars[0] == 0) return " ";
+  if (cell.chars[0] == static_cast<std::uint32_t>(-1)) return "";
+  std::string glyph;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) glyph += Utf8(cell.chars[i]);
+  return glyph;
 }
 
 std::string EmulatedScreen::RowText(int row) const {
@@ -209,8 +215,13 @@ std::string Utf8(char32_t code) {
   } else if (code < 0x800) {
     out += static_cast<char>(0xC0 | (code >> 6));
     out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
+  } else if (code < 0x10000) {
     out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
   }

@@ -114,7 +114,7 @@ struct PtyResult {
 };
 
 std::string ProgramPath(const std::string& name);
-// A code point as UTF-8 (up to three bytes: the glyphs of a text screen).
+// A code point as UTF-8.
 std::string Utf8(char32_t code);
 // A new directory under /tmp, removed with all it holds when the program ends.
 std::string TemporaryDirectory();

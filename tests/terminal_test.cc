@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "run/run_sequence.h"
 #include "platform/cp437.h"
 #include "platform/memory/memory_machine.h"
+#include "platform/unicode.h"
 #include "tests/console_rules_screen.h"
 #include "tests/golden_screen.h"
 #include "tests/pty_harness.h"
@@ -47,14 +49,17 @@ void ExpectSameCells(const Screen& shown, const CellScreen& expected, const std:
     for (int column = 1; column <= CellScreen::kWidth && mismatches < 5; ++column) {
       const Cell cell = expected.At(column, row);
       const bool blank = cell.character == ' ' || cell.character == 0;
-      const bool same = shown.Glyph(column, row) == Cp437Glyph(cell.character) &&
-                        (blank || shown.Foreground(column, row) == AnsiIndex(cell.attribute & 0x0F)) &&
-                        shown.Background(column, row) == AnsiIndex(cell.attribute >> 4);
+      // The right half of a wide character takes the left half's colours;
+      // emulators differ in what they report for it.
+      const bool right_half = cell.character == kWideContinuation;
+      const bool same = shown.Glyph(column, row) == GlyphOf(cell.character) &&
+                        (blank || right_half || shown.Foreground(column, row) == AnsiIndex(cell.attribute & 0x0F)) &&
+                        (right_half || shown.Background(column, row) == AnsiIndex(cell.attribute >> 4));
       if (!same) {
         ++mismatches;
         ADD_FAILURE() << "cell (" << column << "," << row << "): shown '" << shown.Glyph(column, row) << "' "
                       << shown.Foreground(column, row) << "/" << shown.Background(column, row) << ", expected '"
-                      << Cp437Glyph(cell.character) << "' attribute " << int(cell.attribute);
+                      << GlyphOf(cell.character) << "' attribute " << int(cell.attribute);
       }
     }
   }
@@ -718,6 +723,108 @@ TEST(Installed, ProgramRunsUnderAPty) {
   std::stringstream wanted(texts);
   for (std::string text; std::getline(wanted, text, '|');) EXPECT_TRUE(ScreenHas(*run.screen, text)) << text;
   ExpectCleanEnd(run);
+}
+
+}  // namespace
+}  // namespace greetpad::testing
+
+namespace greetpad::testing {
+namespace {
+
+// A quote of the day in the scripts sites write in, saved as UTF-8 with LF
+// line ends as editors save them: shown under a pty as in memory, cell by
+// cell, every character as written, the window centred and whole; where a
+// code page 437 form exists, that file shows the same screen.
+struct ScriptCase {
+  const char* script;
+  std::string quote, author;
+  std::string cp437;  // the same record in code page 437 with CR LF, where it has one
+};
+
+std::vector<ScriptCase> Scripts() {
+  return {
+      {"Latin with marks", "Fran\u00e7ais, Espa\u00f1ol, Gr\u00fc\u00dfe", "- Ren\u00e9 M\u00fcller",
+       "Fran\x87" "ais, Espa\xA4ol, Gr\x81\xE1" "e\r\n- Ren\x82 M\x81ller\r\n*\r\n"},
+      {"Latin of Central Europe", "\u0141ukasz \u017b\u00f3\u0142\u0107, Ji\u0159\u00ed Dvo\u0159\u00e1k", "- \u0160koda", ""},
+      {"Cyrillic", "\u041a\u0440\u0430\u0441\u043e\u0442\u0430 \u0441\u043f\u0430\u0441\u0451\u0442 \u043c\u0438\u0440",
+       "- \u0414\u043e\u0441\u0442\u043e\u0435\u0432\u0441\u043a\u0438\u0439", ""},
+      {"Greek", "\u0393\u03bd\u1ff6\u03b8\u03b9 \u03c3\u03b5\u03b1\u03c5\u03c4\u03cc\u03bd", "- \u03a3\u03c9\u03ba\u03c1\u03ac\u03c4\u03b7\u03c2", ""},
+      {"CJK", "\u5b66\u800c\u65f6\u4e60\u4e4b\uff0c\u4e0d\u4ea6\u8aac\u4e4e", "- \u5b54\u5b50", ""},
+      {"Japanese and Korean", "\u4e03\u8ee2\u3073\u516b\u8d77\u304d \ud55c\uad6d\uc5b4", "- \u3053\u3068\u308f\u3056", ""},
+      {"a combining sequence", "Cafe\u0301 and q\u0301", "- Zo\u0308e", ""},
+      {"emoji", "Ship it \U0001F680 with care \U0001F600", "- The team", ""},
+      {"Hebrew, in logical order", "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd", "- \u05de\u05e9\u05dc", ""},
+  };
+}
+
+TEST(Terminal, EveryScriptShowsAsWrittenAndTheWindowStaysWhole) {
+  for (const ScriptCase& c : Scripts()) {
+    SCOPED_TRACE(c.script);
+    const std::map<std::string, std::string> files = {{"QUOTES.TXT", c.quote + "\n" + c.author + "\n*\n"}};
+    PtyOptions options;
+    options.directory = FixtureDirectory(files);
+    const PtyResult run = RunInPty(ProgramPath("greetpad-quote"), options);
+    EXPECT_EQ(run.exit_status, 0);
+    const CellScreen expected = InMemoryRun(kQuoteProfile, files);
+    ExpectSameCells(*run.screen, expected, ClockRows(kQuoteProfile));
+    ExpectCleanEnd(run);
+    // The text as written (composed) on row 13, the frame's corners whole
+    // and the window centred on the 80 columns.
+    std::string composed = unicode::FromUtf8(c.quote);
+    EXPECT_TRUE(ScreenHas(*run.screen, composed)) << run.screen->RowText(13);
+    const std::string frame_row = run.screen->RowText(11);
+    const std::size_t left = frame_row.find("\u2554"), right = frame_row.find("\u2557");
+    ASSERT_NE(left, std::string::npos);
+    ASSERT_NE(right, std::string::npos);
+    int left_column = 0, right_column = 0;
+    for (int column = 1; column <= 80; ++column) {
+      if (run.screen->Glyph(column, 11) == "\u2554") left_column = column;
+      if (run.screen->Glyph(column, 11) == "\u2557") right_column = column;
+    }
+    EXPECT_LE(std::abs((left_column - 1) - (80 - right_column)), 1) << left_column << " " << right_column;
+    for (int row = 12; row <= 15; ++row) EXPECT_EQ(run.screen->Glyph(right_column, row), "\u2551") << row;
+    if (!c.cp437.empty()) {
+      PtyOptions old_form;
+      old_form.directory = FixtureDirectory({{"QUOTES.TXT", c.cp437}});
+      const PtyResult cp437 = RunInPty(ProgramPath("greetpad-quote"), old_form);
+      for (int row = 9; row <= 20; ++row) EXPECT_EQ(cp437.screen->RowText(row), run.screen->RowText(row)) << row;
+    }
+  }
+}
+
+// Outside UTF-8 every character goes as its plain form, one ASCII
+// character a cell, and no byte above 0x7F.
+TEST(Terminal, OutsideUtf8EveryScriptGoesAsPlainLetters) {
+  const struct {
+    std::string quote, plain;
+  } cases[] = {
+      {"\u041a\u0440\u0430\u0441\u043e\u0442\u0430", "Krasota"},
+      {"\u0141ukasz \u017b\u00f3\u0142\u0107", "Lukasz Zolc"},
+      {"\u0393\u03bd\u1ff6\u03b8\u03b9", "Gnoti"},  // one letter a cell: theta is t
+      {"\u5b66\u800c", "? ? "},
+  };
+  for (const auto& c : cases) {
+    PtyOptions options;
+    options.directory = FixtureDirectory({{"QUOTES.TXT", c.quote + "\n- A\n*\n"}});
+    options.environment = {{"LANG", "C"}, {"LC_ALL", "C"}};
+    options.emulator_utf8 = false;
+    const PtyResult run = RunInPty(ProgramPath("greetpad-quote"), options);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_TRUE(std::none_of(run.terminal_bytes.begin(), run.terminal_bytes.end(),
+                             [](char b) { return static_cast<unsigned char>(b) > 0x7F; }));
+    EXPECT_TRUE(ScreenHas(*run.screen, c.plain)) << run.screen->RowText(13);
+  }
+}
+
+// The same scripts in tmux, read back from its own screen.
+TEST(Terminal, InTmuxEveryScriptIsTheInMemoryScreen) {
+  for (const ScriptCase& c : Scripts()) {
+    SCOPED_TRACE(c.script);
+    const std::map<std::string, std::string> files = {{"QUOTES.TXT", c.quote + "\n" + c.author + "\n*\n"}};
+    const auto screen = ScreenInTmux(ProgramPath("greetpad-quote"), FixtureDirectory(files));
+    ASSERT_NE(screen, nullptr);
+    ExpectSameCells(*screen, InMemoryRun(kQuoteProfile, files), ClockRows(kQuoteProfile));
+  }
 }
 
 }  // namespace
