@@ -88,7 +88,7 @@ class ConfParser {
       if (line.ends_with('\r')) line.remove_suffix(1);
       TakeLine(number, line);
     }
-    if (notice_good_ && !notice_.empty()) conf_.notice_lines = notice_;
+    if (!notice_.empty()) conf_.notice_lines = notice_;
     return std::move(conf_);
   }
 
@@ -132,19 +132,13 @@ class ConfParser {
     ++conf_.settings;
   }
 
-  // The notice is taken whole or not at all: a notice with a line missing
-  // would say something else.
+  // A notice line that cannot be taken is left out alone: the site's other
+  // lines still say more than the built-in notice would.
   void TakeNoticeLine(std::size_t number, TextValue text) {
-    if (!text.problem.empty()) {
-      Problem(number, "NOTICE: " + text.problem + "; the built-in notice is shown");
-      notice_good_ = false;
-      return;
-    }
+    if (!text.problem.empty()) return Problem(number, "NOTICE: " + text.problem + "; the line is left out");
     if (notice_.size() == site_limits::kNoticeLines) {
-      Problem(number, "NOTICE: a line more than the " + std::to_string(site_limits::kNoticeLines) +
-                          " the window shows; the built-in notice is shown");
-      notice_good_ = false;
-      return;
+      return Problem(number, "NOTICE: a line more than the " + std::to_string(site_limits::kNoticeLines) +
+                                 " the window shows; the line is left out");
     }
     notice_.push_back(std::move(text.bytes));
     ++conf_.settings;
@@ -152,7 +146,6 @@ class ConfParser {
 
   SiteConf conf_;
   std::vector<std::string> notice_;
-  bool notice_good_ = true;
 };
 
 }  // namespace

@@ -79,16 +79,22 @@ TEST(SiteConf, ABadLineSetsNothingAndIsAProblemOnItsLine) {
   }
 }
 
-TEST(SiteConf, TheNoticeIsTakenWholeOrNotAtAll) {
+// A notice line that cannot be taken is left out alone; the built-in notice
+// comes back only when no line can be taken.
+TEST(SiteConf, ANoticeLineThatCannotBeTakenIsLeftOutAlone) {
   const std::string seven = "NOTICE = 1\nNOTICE = 2\nNOTICE = 3\nNOTICE = 4\nNOTICE = 5\nNOTICE = 6\nNOTICE = 7\n";
   const SiteConf too_many = ParseSiteConf(seven);
-  EXPECT_FALSE(too_many.notice_lines.has_value());
+  EXPECT_EQ(too_many.notice_lines, (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
   ASSERT_EQ(too_many.problems.size(), 1u);
   EXPECT_EQ(too_many.problems[0].line, 7u);
-  const SiteConf one_bad = ParseSiteConf("NOTICE = good\nNOTICE = " + std::string(73, 'x') + "\nNOTICE = good\n");
-  EXPECT_FALSE(one_bad.notice_lines.has_value());
+  const SiteConf one_bad =
+      ParseSiteConf("NOTICE = \u0417\u0430\u043a\u0440\u044b\u0442\u043e\nNOTICE = a\x1b[2J\nNOTICE = good\n");
+  EXPECT_EQ(one_bad.notice_lines, (std::vector<std::string>{"\u0417\u0430\u043a\u0440\u044b\u0442\u043e", "good"}));
   EXPECT_EQ(one_bad.problems.at(0).line, 2u);
-  EXPECT_EQ(SiteSettings(one_bad).NoticeLines(), SiteSettings().NoticeLines());
+  EXPECT_NE(one_bad.problems.at(0).message.find("the line is left out"), std::string::npos);
+  const SiteConf none_good = ParseSiteConf("NOTICE = " + std::string(73, 'x') + "\n");
+  EXPECT_FALSE(none_good.notice_lines.has_value());
+  EXPECT_EQ(SiteSettings(none_good).NoticeLines(), SiteSettings().NoticeLines());
 }
 
 TEST(SiteSettings, GreetpadConfThenTheBuildThenTheProfile) {
