@@ -83,7 +83,12 @@ void ReportEncoding(const ByteFacts& facts, FileReport& report) {
   if (const EightBitGuess& guess = facts.utf8.eight_bit; !guess.encoding.empty() && !facts.read_as_utf8) {
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02X", guess.byte);
-    const std::string name = guess.encoding == "latin1" ? "Latin-1 (ISO-8859-1)" : "Windows-1252";
+    std::string name = guess.encoding == "latin1" ? "Latin-1 (ISO-8859-1)" : "Windows-1252";
+    if (guess.language != "Western European") {
+      std::string upper = guess.encoding;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      name = guess.language + " (" + upper + ")";
+    }
     Add(report, guess.line, Severity::kWarning, "eight-bit",
         "the bytes above 127 look like " + name + " letters inside words, such as the byte " + byte +
             " here, which code page 437 shows as \"" + std::string(Cp437Glyph(guess.byte)) +

@@ -1,5 +1,7 @@
 #include "check/encoding.h"
 
+#include <uchardet.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -59,6 +61,8 @@ bool IsWordByte(char c) { return IsAsciiLetter(c) || static_cast<unsigned char>(
 }  // namespace
 
 void EightBitGuesser::StartLine(std::size_t line, std::size_t column, char before) {
+  EndWord();
+  word_has_ascii_ = IsAsciiLetter(before);
   line_ = line;
   column_ = column;
   before_ = before;
@@ -69,6 +73,16 @@ void EightBitGuesser::Take(std::string_view bytes) {
   for (const char c : bytes) {
     if (held_ != 0) Judge(c);
     const auto byte = static_cast<unsigned char>(c);
+    if (!IsWordByte(c)) {
+      EndWord();
+    } else if (byte >= 0x80) {
+      if (word_high_.empty()) word_column_ = column_;
+      word_high_ += c;
+      word_sample_ += c;
+    } else {
+      word_has_ascii_ = true;
+      if (!word_high_.empty()) word_sample_ += c;
+    }
     if (byte >= 0x80) {
       held_ = byte;
       held_after_letter_ = IsWordByte(before_);
@@ -92,13 +106,103 @@ void EightBitGuesser::Judge(char after) {
   if (byte <= 0xA5) ++cp437_letters_;
   const bool latin_letter = byte >= 0xC0 && byte != 0xD7 && byte != 0xF7 && byte != 0xE1;
   if (!latin_letter) return;
-  if (latin_letters_++ == 0) first_ = {"", line_, held_column_, byte};
+  if (latin_letters_++ == 0) first_ = {"", "", line_, held_column_, byte};
 }
 
+// A word of code page 437 letters (0x80 to 0xA5, and ß), of something else,
+// or of frame glyphs: a run of at most two distinct bytes with no letter.
+void EightBitGuesser::EndWord() {
+  if (!word_high_.empty() && sample_.size() < kSampleBytes) sample_ += word_sample_ + " ";
+  if (!word_high_.empty()) {
+    const bool cp437 = std::all_of(word_high_.begin(), word_high_.end(), [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return byte <= 0xA5 || byte == 0xE1;
+    });
+    std::string distinct = word_high_;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    const bool frame = !word_has_ascii_ && distinct.size() <= 2;
+    if (cp437) {
+      ++cp437_words_;
+    } else if (!frame && word_high_.size() + (word_has_ascii_ ? 1 : 0) >= 2) {
+      if (foreign_words_++ == 0) {
+        first_foreign_ = {"", "", line_, word_column_, static_cast<unsigned char>(word_high_.front())};
+      }
+    }
+  }
+  word_high_.clear();
+  word_sample_.clear();
+  word_has_ascii_ = false;
+}
+
+namespace {
+
+struct KnownEncoding {
+  std::string_view detected, iconv, language;
+  bool latin_script = false;  // its letters are Latin letters with marks
+};
+
+// The detector's names of the 8-bit encodings of other scripts.
+constexpr KnownEncoding kKnownEncodings[] = {
+    {"KOI8-R", "koi8-r", "Russian"},
+    {"KOI8-U", "koi8-u", "Ukrainian"},
+    {"WINDOWS-1251", "windows-1251", "Cyrillic"},
+    {"ISO-8859-5", "iso-8859-5", "Cyrillic"},
+    {"IBM866", "cp866", "Cyrillic"},
+    {"IBM855", "cp855", "Cyrillic"},
+    {"MAC-CYRILLIC", "mac-cyrillic", "Cyrillic"},
+    {"ISO-8859-2", "iso-8859-2", "Central European", true},
+    {"WINDOWS-1250", "windows-1250", "Central European", true},
+    {"IBM852", "cp852", "Central European", true},
+    {"ISO-8859-7", "iso-8859-7", "Greek"},
+    {"WINDOWS-1253", "windows-1253", "Greek"},
+    {"ISO-8859-9", "iso-8859-9", "Turkish", true},
+    {"WINDOWS-1254", "windows-1254", "Turkish", true},
+    {"ISO-8859-13", "iso-8859-13", "Baltic", true},
+    {"WINDOWS-1257", "windows-1257", "Baltic", true},
+    {"ISO-8859-8", "iso-8859-8", "Hebrew"},
+    {"WINDOWS-1255", "windows-1255", "Hebrew"},
+    {"ISO-8859-6", "iso-8859-6", "Arabic"},
+    {"WINDOWS-1256", "windows-1256", "Arabic"},
+    {"TIS-620", "tis-620", "Thai"},
+};
+
+const KnownEncoding* Detect(const std::string& sample) {
+  const uchardet_t detector = uchardet_new();
+  if (detector == nullptr) return nullptr;
+  const KnownEncoding* known = nullptr;
+  if (uchardet_handle_data(detector, sample.data(), sample.size()) == 0) {
+    uchardet_data_end(detector);
+    const std::string_view name = uchardet_get_charset(detector);
+    for (const KnownEncoding& encoding : kKnownEncodings) {
+      if (encoding.detected == name) known = &encoding;
+    }
+  }
+  uchardet_delete(detector);
+  return known;
+}
+
+}  // namespace
+
 EightBitGuess EightBitGuesser::Guess() const {
-  if (latin_letters_ == 0 || latin_letters_ <= cp437_letters_) return {};
+  // Words of other scripts: the detector names their encoding; Western
+  // European ones are told apart as below.
+  // A few words are too few for the detector to tell another script; Latin
+  // letters with marks next to ASCII letters are a Latin script's.
+  const bool latin = latin_letters_ > 0 && latin_letters_ > cp437_letters_;
+  if (foreign_words_ > 0 && foreign_words_ > cp437_words_) {
+    const KnownEncoding* known = Detect(sample_);
+    if (known != nullptr && (latin ? known->latin_script : foreign_words_ >= kLeastForeignWords)) {
+      EightBitGuess guess = first_foreign_;
+      guess.encoding = std::string(known->iconv);
+      guess.language = std::string(known->language);
+      return guess;
+    }
+  }
+  if (!latin) return {};
   EightBitGuess guess = first_;
   guess.encoding = windows_marks_ > 0 ? "windows-1252" : "latin1";
+  guess.language = "Western European";
   return guess;
 }
 

@@ -28,22 +28,33 @@ std::string Utf8ForTerminal(std::string_view text);
 // code page 437's own accented letters inside words. Windows-1252 where its
 // marks from 0x80 to 0x9F stand at the edges of words as well. The German ß
 // (0xE1 in code page 437, á in Latin-1) is no evidence either way.
+// Other scripts' 8-bit encodings (KOI8-R, Windows-1251, ISO-8859-2,
+// ISO-8859-7, ...) are told by words whose bytes above 127 are not code page
+// 437's letters, more of them than words in code page 437's letters; the
+// encoding detector (uchardet) names the encoding from a sample of the file.
 struct EightBitGuess {
-  std::string_view encoding;  // "latin1", "windows-1252", or empty
+  std::string encoding;  // an iconv name ("latin1", "windows-1252", "koi8-r", ...), or empty
+  std::string language;  // what it is written for ("Russian", "Central European", ...), or empty
   std::size_t line = 0, column = 0;
   unsigned char byte = 0;  // the first letter that tells
 };
 
 class EightBitGuesser {
  public:
+  static constexpr std::size_t kSampleBytes = 256 * 1024;
+  static constexpr std::size_t kLeastForeignWords = 3;
   // The next bytes begin at `column` of `line`, after the byte `before` (0 at a line's start).
   void StartLine(std::size_t line, std::size_t column, char before);
   void Take(std::string_view bytes);
-  void EndLine() { Judge('\0'); }
+  void EndLine() {
+    Judge('\0');
+    EndWord();
+  }
   EightBitGuess Guess() const;
 
  private:
   void Judge(char after);
+  void EndWord();
 
   std::size_t line_ = 0, column_ = 1;
   char before_ = '\0';
@@ -52,6 +63,14 @@ class EightBitGuesser {
   std::size_t held_column_ = 0;
   std::size_t latin_letters_ = 0, cp437_letters_ = 0, windows_marks_ = 0;
   EightBitGuess first_;
+  // The word being read: its bytes above 127, and where the first stands.
+  std::string word_high_;
+  std::string word_sample_;  // the word from its first byte above 127 on
+  bool word_has_ascii_ = false;
+  std::size_t word_column_ = 0;
+  std::size_t cp437_words_ = 0, foreign_words_ = 0;
+  EightBitGuess first_foreign_;
+  std::string sample_;  // the file's first words with bytes above 127, from the first of them on, for the detector
 };
 
 struct Utf8Finding {

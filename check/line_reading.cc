@@ -1,6 +1,9 @@
 #include "check/line_reading.h"
 
 #include <algorithm>
+#include <string>
+
+#include "platform/unicode.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,13 +37,17 @@ void NoteLineFeeds(std::size_t number, std::size_t line_feeds, ByteFacts& facts)
   facts.lone_lf += line_feeds;
 }
 
-void NoteLine(std::size_t number, const LineShape& shape, std::size_t line_feeds, ByteFacts& facts) {
+// `cells` is the line's whole width (its bytes in a code page 437 file).
+void NoteLine(std::size_t number, const LineShape& shape, std::size_t cells, std::size_t line_feeds, ByteFacts& facts) {
   if (shape.end == LineEnd::kCarriageReturnLineFeed) ++facts.cr_lf;
   if (shape.end == LineEnd::kCarriageReturn) ++facts.lone_cr;
   if (shape.end == LineEnd::kCtrlZ) facts.ctrl_z_line = number;
   NoteLineFeeds(number, line_feeds, facts);
-  NoteLength(number, shape.length, facts);
+  NoteLength(number, cells, facts);
 }
+
+// The most bytes of a UTF-8 line measured for the report.
+constexpr std::size_t kMostMeasuredBytes = std::size_t{1} << 20;
 
 // The same line again, `count` times from line `first`: its line ends and the
 // LFs inside it count again; the rest was noted with the first.
@@ -103,7 +110,9 @@ void ReadOpenFile(TextFile& file, ByteFacts& facts, const LinePassing& passing,
   Utf8Detector detector;
   std::size_t number = 0, line_feeds = 0, column = 1;
   char last = '\0';
+  std::string utf8_line;  // a UTF-8 line's bytes, to measure it in cells
   const TextFile::RawBytes raw = [&](std::string_view bytes) {
+    if (file.ReadsUtf8() && utf8_line.size() < kMostMeasuredBytes) utf8_line.append(bytes);
     line_feeds += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
     detector.Take(bytes);
     NoteBlanks(number, column, bytes, facts);
@@ -115,12 +124,15 @@ void ReadOpenFile(TextFile& file, ByteFacts& facts, const LinePassing& passing,
   Text line;
   LineShape shape;
   while (!file.AtEnd()) {
-    if (passing.wanted() && !PassLines(file, passing, passed_bytes, passed_raw, number, facts)) break;
+    // Lines passed unread are measured in bytes: a UTF-8 file is read whole.
+    if (passing.wanted() && !file.ReadsUtf8() && !PassLines(file, passing, passed_bytes, passed_raw, number, facts)) break;
     line_feeds = 0, column = 1, last = '\0';
+    utf8_line.clear();
     detector.StartLine(++number);
     file.ReadLine(line, shape, raw);
     detector.EndLine();
-    NoteLine(number, shape, line_feeds, facts);
+    const std::size_t cells = file.ReadsUtf8() ? unicode::CellsOf(unicode::FromUtf8(utf8_line)) : shape.length;
+    NoteLine(number, shape, cells, line_feeds, facts);
     if (IsBlank(last)) facts.trailing_blanks.Note(number, shape.length);
     take(number, line);
     if (passing.wanted() && passing.may_repeat(line)) PassRepeats(file, passing, line, shape, number, facts);

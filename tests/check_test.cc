@@ -61,6 +61,10 @@ TEST(Check, EachFaultIsReportedWhereItStands) {
        {"0 note the file holds fewer records"}},
       {"a byte-order mark", &kQuoteProfile, "\xEF\xBB\xBF" + Lines({"Quote", "- A", "*"}),
        {"0 note the file holds fewer records"}},
+      {"lengths in cells", &kQuoteProfile,
+       Lines({[] { std::string r; for (int i = 0; i < 42; ++i) r += "\u0436"; return r; }(), "- A", "*",
+              [] { std::string w; for (int i = 0; i < 40; ++i) w += "\u4E2D"; return w; }(), "- B", "*"}),
+       {"0 note the file holds fewer records", "4 warning line of 80 characters is cut to 72"}},
       {"UTF-8 only after the first block", &kQuoteProfile,
        Lines({std::string(70000, 'x'), "- A", "*", "Caf\xC3\xA9", "- B", "*"}),
        {"0 note the file holds fewer records", "1 warning line of 70000 characters", "1 warning line of 255 characters is cut",
@@ -307,6 +311,28 @@ TEST(Check, PassingLinesUnreadChangesNothingInTheReport) {
 
 // Latin-1 and Windows-1252 letters inside words are told from code page
 // 437's own; German and French code page 437 text is not flagged.
+// Files in the 8-bit encodings of other scripts are named for what they
+// are, with the command that converts them.
+TEST(Check, TheEncodingsOfOtherScriptsAreNamed) {
+  const struct {
+    const char* encoding;
+    const char* named;
+  } cases[] = {
+      {"koi8-r", "Russian (KOI8-R)"},
+      {"windows-1251", "Cyrillic (WINDOWS-1251)"},
+      {"iso-8859-2", "Central European (ISO-8859-2)"},
+      {"iso-8859-7", "Greek (ISO-8859-7)"},
+  };
+  for (const auto& c : cases) {
+    std::ifstream file(std::string(GREETPAD_FIXTURES_DIR) + "/encodings/" + c.encoding + ".txt", std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    const std::string report = FormatReport(Check(bytes.str(), kQuoteProfile));
+    EXPECT_NE(report.find(std::string("look like ") + c.named + " letters"), std::string::npos) << report;
+    EXPECT_NE(report.find(std::string("greetpad-check --fix --from=") + c.encoding + " "), std::string::npos) << report;
+  }
+}
+
 TEST(Check, OtherEightBitEncodingsAreToldFromCodePage437) {
   const struct {
     const char* name;

@@ -81,8 +81,9 @@ dpkg-deb -f "$deb" Maintainer | grep -q '@' || fail "no maintainer"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no computed dependency on libc6: $(dpkg-deb -f "$deb" Depends)"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no long description"
 size=$(dpkg-deb -f "$deb" Installed-Size)
-# utf8proc's Unicode tables, linked in, are about 300 kB of it.
-[ "$size" -le 1200 ] || fail "installed size $size kB, more than 1200 kB"
+# utf8proc's Unicode tables and the checker's encoding detector, linked in,
+# are about 450 kB of it.
+[ "$size" -le 1450 ] || fail "installed size $size kB, more than 1450 kB"
 contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | sort)
 diff <(expected_files /usr /etc changelog.Debian.gz | sort) <(echo "$contents") || fail "package files differ from the list"
 diff <(expected_files /usr /etc | grep '^/etc/' | sort) <(dpkg-deb -I "$deb" conffiles | sort) ||
