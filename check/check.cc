@@ -75,6 +75,12 @@ void ReportPlaces(const Places& places, std::string_view kind, const std::string
 }
 
 void ReportEncoding(const ByteFacts& facts, FileReport& report) {
+  if (facts.utf16) {
+    Add(report, 1, Severity::kError, "utf-16",
+        "written in UTF-16, which the programs do not read: greetpad-check --fix --from=UTF-16 " +
+            QuotedForTerminal(report.file, false) + " rewrites it in UTF-8");
+    return;
+  }
   if (facts.read_as_utf8 && facts.utf8.holds_non_utf8) {
     Add(report, 1, Severity::kWarning, "not-utf-8",
         "read as UTF-8 (it begins with a byte-order mark, or its first 64 KiB are UTF-8), but holds bytes that are "

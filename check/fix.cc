@@ -3,11 +3,20 @@
 #include "check/encoding.h"
 #include "platform/cp437.h"
 #include "platform/host/recode.h"
+#include "platform/unicode.h"
+
+#include <algorithm>
 
 namespace greetpad {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The code page 437 bytes that the programs read as line and file ends, or
+// that a terminal takes as the start of a control.
+bool IsStructuralByte(int byte) {
+  return byte == 0x00 || byte == 0x09 || byte == 0x0A || byte == 0x0D || byte == 0x1A || byte == 0x1B;
+}
 
 }  // namespace
 
@@ -43,6 +52,7 @@ void DataFileFixer::Finish(std::string& out) {
   const std::string rest = std::move(carry_);
   carry_.clear();
   for (std::size_t at = 0; at < rest.size();) at = Step(rest, at, true, out);
+  if (utf8_) FlushUtf8Line(out);
   if (!blanks_.empty()) ++lines_trimmed_, changed_ = true;  // the last line's, without a line end
   blanks_.clear();
 }
@@ -86,45 +96,82 @@ std::size_t DataFileFixer::Step(std::string_view bytes, std::size_t at, bool las
     if (c == '\r' && at + 1 == bytes.size() && !last) return at;
     const bool cr_lf = c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n';
     if (!cr_lf) changed_ = true;
+    if (utf8_) FlushUtf8Line(out);
     EndLine(out);
     return at + (cr_lf ? 2 : 1);
+  }
+  if (utf8_) {
+    line_bytes_ += c;
+    return at + 1;
   }
   return StepCharacter(bytes, at, last, out);
 }
 
-std::size_t DataFileFixer::StepCharacter(std::string_view bytes, std::size_t at, bool last, std::string& out) {
+std::size_t DataFileFixer::StepCharacter(std::string_view bytes, std::size_t at, bool, std::string& out) {
   const char c = bytes[at];
-  if (!utf8_ || static_cast<unsigned char>(c) < 0x80) {
-    ++column_;
+  ++column_;
+  if (c == ' ' || c == '\t') {
+    PutBlank(c);
+  } else {
+    Put(std::string_view(&c, 1), out);
+  }
+  return at + 1;
+}
+
+// A UTF-8 line, composed first: an e with a combining acute is the é that
+// code page 437 has.
+void DataFileFixer::FlushUtf8Line(std::string& out) {
+  std::string valid;
+  std::size_t characters = column_;
+  for (std::size_t at = 0; at < line_bytes_.size();) {
+    const auto lead = static_cast<unsigned char>(line_bytes_[at]);
+    const Utf8Character character = lead < 0x80 ? Utf8Character{lead, 1} : DecodeUtf8(std::string_view(line_bytes_).substr(at));
+    ++characters;
+    if (character.length == 0) {
+      column_ = characters;
+      Refuse(std::string_view(line_bytes_).substr(at, 1), true);
+      ++at;
+      continue;
+    }
+    valid += std::string_view(line_bytes_).substr(at, character.length);
+    at += character.length;
+  }
+  const std::string composed = unicode::ComposedNfc(valid);
+  if (composed != line_bytes_) changed_ = true;
+  line_bytes_.clear();
+  for (std::size_t at = 0; at < composed.size();) {
+    const Utf8Character character = DecodeUtf8(std::string_view(composed).substr(at));
+    const std::size_t length = character.length == 0 ? 1 : character.length;
+    PutUtf8Character(std::string_view(composed).substr(at, length), out);
+    at += length;
+  }
+}
+
+void DataFileFixer::PutUtf8Character(std::string_view text, std::string& out) {
+  ++column_;
+  const char c = text.front();
+  if (text.size() == 1) {
     if (c == ' ' || c == '\t') {
       PutBlank(c);
     } else {
-      Put(std::string_view(&c, 1), out);
+      Put(text, out);
     }
-    return at + 1;
+    return;
   }
-  const std::size_t wanted = Utf8LengthAfterLead(static_cast<unsigned char>(c));
-  if (!last && wanted > 0 && bytes.size() - at < wanted) return at;
-  ++column_;
+  if (!to_cp437_) return Put(text, out);
   changed_ = true;
-  const Utf8Character character = DecodeUtf8(bytes.substr(at));
-  if (character.length == 0) {
-    Refuse(bytes.substr(at, 1), true);  // an invalid byte: one column, and on
-    return at + 1;
-  }
-  const int byte = Cp437ByteOf(character.code);
-  const std::string_view text = bytes.substr(at, character.length);
-  const std::string plain = byte < 0 && transliterate_ ? PlainForm(text) : "";
+  const int byte = Cp437ByteOf(DecodeUtf8(text).code);
+  const bool has_form = byte >= 0 && !IsStructuralByte(byte);
+  const std::string plain = !has_form && transliterate_ ? PlainForm(text) : "";
   if (!plain.empty()) {
     if (++replacement_count_ <= kKeptUnmappable) replacements_.push_back({line_, column_, std::string(text), plain});
     Put(plain, out);
-  } else if (byte < 0) {
+  } else if (!has_form) {
     Refuse(text, false);
   } else {
     const char converted = static_cast<char>(byte);
     Put(std::string_view(&converted, 1), out);
   }
-  return at + character.length;
 }
 
 void DataFileFixer::Refuse(std::string_view character, bool invalid) {
@@ -139,8 +186,20 @@ bool LooksLikeUtf8(std::string_view bytes) {
   return detector.Finding().is_utf8;
 }
 
-FixedFile FixDataFile(std::string_view bytes) {
-  DataFileFixer fixer(LooksLikeUtf8(bytes));
+bool LooksLikeUtf16(std::string_view first) {
+  if (first.starts_with("\xFF\xFE") || first.starts_with("\xFE\xFF")) return true;
+  const std::size_t pairs = std::min<std::size_t>(first.size() / 2, 256);
+  if (pairs < 2) return false;
+  std::size_t even = 0, odd = 0;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    even += first[2 * i] == '\0' ? 1 : 0;
+    odd += first[2 * i + 1] == '\0' ? 1 : 0;
+  }
+  return std::max(even, odd) * 10 >= pairs * 9 && std::min(even, odd) * 10 <= pairs;
+}
+
+FixedFile FixDataFile(std::string_view bytes, bool to_cp437) {
+  DataFileFixer fixer(LooksLikeUtf8(bytes), to_cp437);
   FixedFile fixed;
   fixer.Take(bytes, fixed.bytes);
   fixer.Finish(fixed.bytes);

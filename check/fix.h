@@ -1,10 +1,13 @@
 // greetpad-check --fix: a data file's bytes in the format the programs read.
 //
-// UTF-8 becomes code page 437, a lone LF or a lone CR becomes CR LF, a
-// byte-order mark is dropped, a tab becomes the blanks to the next stop of
-// every 8 columns, and the blanks and tabs at the end of a line are
-// dropped; nothing else changes. A file in code page 437
-// keeps its bytes above 127. The bytes are taken in pieces of any size, so
+// UTF-8 stays UTF-8, composed (NFC); with `to_cp437` it becomes code page
+// 437. A lone LF or a lone CR becomes CR LF, a byte-order mark is dropped, a
+// tab becomes the blanks to the next stop of every 8 columns, and the
+// blanks and tabs at the end of a line are dropped; nothing else changes.
+// A file in code page 437 keeps its bytes above 127. Written as code page
+// 437, no character becomes a byte that ends a line or the file or starts
+// a control (0x00, 0x09, 0x0A, 0x0D, 0x1A, 0x1B): such a character has no
+// code page 437 form here. The bytes are taken in pieces of any size, so
 // a file of any size is fixed in little memory.
 #pragma once
 
@@ -40,9 +43,11 @@ class DataFileFixer {
   // At most this many unmappable characters and replacements are kept; all are counted.
   static constexpr std::size_t kKeptUnmappable = 100;
 
-  // With `transliterate`, a UTF-8 character without a code page 437 form is
-  // written in its plain form where it has one.
-  explicit DataFileFixer(bool utf8, bool transliterate = false) : utf8_(utf8), transliterate_(transliterate) {}
+  // With `to_cp437`, UTF-8 is written in code page 437; with `transliterate`
+  // too, a character without a code page 437 form is written in its plain
+  // form where it has one.
+  explicit DataFileFixer(bool utf8, bool to_cp437 = false, bool transliterate = false)
+      : utf8_(utf8), to_cp437_(to_cp437), transliterate_(transliterate) {}
 
   // Takes the file's next bytes and appends what is fixed of them to `out`.
   void Take(std::string_view bytes, std::string& out);
@@ -65,12 +70,15 @@ class DataFileFixer {
  private:
   std::size_t Step(std::string_view bytes, std::size_t at, bool last, std::string& out);
   std::size_t StepCharacter(std::string_view bytes, std::size_t at, bool last, std::string& out);
+  void FlushUtf8Line(std::string& out);
+  void PutUtf8Character(std::string_view character, std::string& out);
   void Refuse(std::string_view character, bool invalid);
   void Put(std::string_view cp437, std::string& out);
   void PutBlank(char c);
   void EndLine(std::string& out);
 
-  bool utf8_, transliterate_;
+  bool utf8_, to_cp437_, transliterate_;
+  std::string line_bytes_;  // a UTF-8 line's bytes, taken whole to be composed
   bool changed_ = false, at_start_ = true;
   std::vector<Replacement> replacements_;
   std::size_t replacement_count_ = 0;
@@ -96,6 +104,10 @@ struct FixedFile {
 // them forming valid UTF-8 characters (a byte-order mark is one).
 bool LooksLikeUtf8(std::string_view bytes);
 
-FixedFile FixDataFile(std::string_view bytes);
+FixedFile FixDataFile(std::string_view bytes, bool to_cp437 = false);
+
+// Whether bytes are UTF-16: they begin with its byte-order mark, or every
+// other byte of their first ones is NUL.
+bool LooksLikeUtf16(std::string_view first_bytes);
 
 }  // namespace greetpad

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "check/fix.h"
 #include "platform/unicode.h"
 
 #if defined(__SSE2__)
@@ -46,6 +47,8 @@ void NoteLine(std::size_t number, const LineShape& shape, std::size_t cells, std
   NoteLength(number, cells, facts);
 }
 
+// The bytes that tell UTF-16.
+constexpr std::size_t kFirstBytes = 512;
 // The most bytes of a UTF-8 line measured for the report.
 constexpr std::size_t kMostMeasuredBytes = std::size_t{1} << 20;
 
@@ -111,7 +114,12 @@ void ReadOpenFile(TextFile& file, ByteFacts& facts, const LinePassing& passing,
   std::size_t number = 0, line_feeds = 0, column = 1;
   char last = '\0';
   std::string utf8_line;  // a UTF-8 line's bytes, to measure it in cells
+  std::string first_bytes;
+  const auto keep_first = [&](std::string_view bytes) {
+    if (first_bytes.size() < kFirstBytes) first_bytes.append(bytes.substr(0, kFirstBytes - first_bytes.size()));
+  };
   const TextFile::RawBytes raw = [&](std::string_view bytes) {
+    keep_first(bytes);
     if (file.ReadsUtf8() && utf8_line.size() < kMostMeasuredBytes) utf8_line.append(bytes);
     line_feeds += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
     detector.Take(bytes);
@@ -120,7 +128,10 @@ void ReadOpenFile(TextFile& file, ByteFacts& facts, const LinePassing& passing,
     if (!bytes.empty()) last = bytes.back();
   };
   PassedBytes passed_bytes(facts, detector, passing.longest_kept);
-  const TextFile::RawBytes passed_raw = [&](std::string_view bytes) { passed_bytes.Take(bytes); };
+  const TextFile::RawBytes passed_raw = [&](std::string_view bytes) {
+    keep_first(bytes);
+    passed_bytes.Take(bytes);
+  };
   Text line;
   LineShape shape;
   while (!file.AtEnd()) {
@@ -142,6 +153,7 @@ void ReadOpenFile(TextFile& file, ByteFacts& facts, const LinePassing& passing,
   if (facts.bytes_after_ctrl_z > 0 && facts.ctrl_z_line == 0) facts.ctrl_z_line = number + 1;
   facts.utf8 = detector.Finding();
   facts.read_as_utf8 = file.ReadsUtf8();
+  facts.utf16 = LooksLikeUtf16(first_bytes);
   facts.line_feed_ends = file.EndsLinesAtLineFeed();
 }
 

@@ -47,6 +47,7 @@ struct ByteFacts {
   Utf8Finding utf8;
   // How the programs read the file, from its first block.
   bool read_as_utf8 = false, line_feed_ends = false;
+  bool utf16 = false;  // its first bytes are UTF-16's
 };
 
 // The facts of lines that are passed unread, from their raw bytes, line ends

@@ -213,6 +213,18 @@ std::string FromCp437(std::string_view bytes) {
   return text;
 }
 
+std::string ComposedNfc(std::string_view valid) {
+  if (IsAscii(valid)) return std::string(valid);
+  utf8proc_uint8_t* composed = nullptr;
+  const utf8proc_ssize_t length =
+      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()), static_cast<utf8proc_ssize_t>(valid.size()),
+                   &composed, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  if (length < 0) return std::string(valid);
+  std::string text(reinterpret_cast<const char*>(composed), static_cast<std::size_t>(length));
+  std::free(composed);
+  return text;
+}
+
 std::string FromUtf8(std::string_view bytes) {
   if (IsAscii(bytes)) return std::string(bytes);
   std::string valid;
@@ -228,14 +240,7 @@ std::string FromUtf8(std::string_view bytes) {
     if (!IsFormatControl(character.code)) valid += bytes.substr(at, character.length);
     at += character.length;
   }
-  utf8proc_uint8_t* composed = nullptr;
-  const utf8proc_ssize_t length =
-      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()), static_cast<utf8proc_ssize_t>(valid.size()),
-                   &composed, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
-  if (length < 0) return valid;
-  std::string text(reinterpret_cast<const char*>(composed), static_cast<std::size_t>(length));
-  std::free(composed);
-  return text;
+  return ComposedNfc(valid);
 }
 
 }  // namespace greetpad::unicode

@@ -35,6 +35,8 @@ bool IsValidUtf8(std::string_view bytes, bool may_be_cut = false);
 // character of its code page 437 glyph, and format controls (such as the
 // direction overrides) are dropped, but for the joiner that emoji need.
 std::string FromUtf8(std::string_view bytes);
+// Valid UTF-8 composed to NFC, nothing dropped.
+std::string ComposedNfc(std::string_view utf8);
 // Code page 437 bytes as text: each byte one character, 0 to 127 as
 // themselves, the others as their glyphs.
 std::string FromCp437(std::string_view bytes);

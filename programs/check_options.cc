@@ -1,5 +1,7 @@
 #include "programs/check_options.h"
 
+#include <strings.h>
+
 #include <getopt.h>
 
 #include <algorithm>
@@ -14,7 +16,7 @@ namespace greetpad {
 namespace {
 
 constexpr const char* kUsageHead =
-    "usage: greetpad-check [--strict] [--fix [--from=ENCODING] [--transliterate] [--force]]\n"
+    "usage: greetpad-check [--strict] [--fix [--from=ENCODING] [--to=cp437] [--transliterate] [--force]]\n"
     "                      [--program=NAME] FILE|DIRECTORY...\n"
     "       greetpad-check [--strict] [--defaults=FILE]\n"
     "       greetpad-check --date=MMDD [FILE|DIRECTORY...]\n"
@@ -38,8 +40,11 @@ constexpr const char* kUsageOptions =
     "                   437 lacks is left as it was, each such character reported; a file\n"
     "                   with other hard links, or a read-only one, is not rewritten\n"
     "  --from=ENCODING  with --fix, the files are written in ENCODING (any name iconv knows:\n"
-    "                   latin1, ISO-8859-15, windows-1252, UTF-8, ...)\n"
-    "  --transliterate  with --fix, a character without a code page 437 form becomes its\n"
+    "                   latin1, koi8-r, windows-1251, iso-8859-2, UTF-16, ...); they are\n"
+    "                   rewritten in UTF-8\n"
+    "  --to=cp437       with --fix, UTF-8 is written in code page 437, for systems of the PC's\n"
+    "                   time; a character without a code page 437 form leaves the file as it was\n"
+    "  --transliterate  with --fix, --to=cp437, and a character without a code page 437 form becomes its\n"
     "                   plain form (\" for \xE2\x80\x9C, - for \xE2\x80\x94, EUR for \xE2\x82\xAC, ...), each reported\n"
     "  --force          with --fix, rewrite a read-only file too\n"
     "  --program=NAME   check every file as the program NAME reads it\n"
@@ -73,11 +78,12 @@ int Usage(const std::string& problem) {
   return 2;
 }
 
-enum OptionCode { kDefaults = 256, kSampleConf, kFrom, kTransliterate, kDate, kVersion, kProgram, kFix, kForce, kStrict };
+enum OptionCode { kDefaults = 256, kSampleConf, kFrom, kTo, kTransliterate, kDate, kVersion, kProgram, kFix, kForce, kStrict };
 
 constexpr option kLongOptions[] = {
     {"defaults", required_argument, nullptr, kDefaults}, {"sample-conf", no_argument, nullptr, kSampleConf},
     {"from", required_argument, nullptr, kFrom},         {"transliterate", no_argument, nullptr, kTransliterate},
+    {"to", required_argument, nullptr, kTo},
     {"date", required_argument, nullptr, kDate},         {"version", no_argument, nullptr, kVersion},
     {"program", required_argument, nullptr, kProgram},   {"fix", no_argument, nullptr, kFix},
     {"force", no_argument, nullptr, kForce},             {"strict", no_argument, nullptr, kStrict},
@@ -93,7 +99,10 @@ int TakeOption(int code, const char* argument, const char* given, CheckOptions& 
     case kSampleConf: Print(SampleSiteConf()); return 0;
     case kDefaults: options.defaults = argument; return -1;
     case kFrom: options.from = argument; return -1;
-    case kTransliterate: options.transliterate = true; return -1;
+    case kTransliterate: options.transliterate = options.to_cp437 = true; return -1;
+    case kTo:
+      options.to_cp437 = strcasecmp(argument, "cp437") == 0 || strcasecmp(argument, "ibm437") == 0;
+      return options.to_cp437 ? -1 : Usage("--to writes cp437 only: UTF-8 is the files' own form");
     case kFix: options.fix = true; return -1;
     case kForce: options.force = true; return -1;
     case kStrict: options.strict = true; return -1;
@@ -110,8 +119,8 @@ int TakeOption(int code, const char* argument, const char* given, CheckOptions& 
 }
 
 int CheckCombination(const CheckOptions& options) {
-  if ((!options.from.empty() || options.transliterate || options.force) && !options.fix) {
-    return Usage("--from, --transliterate and --force go with --fix");
+  if ((!options.from.empty() || options.to_cp437 || options.force) && !options.fix) {
+    return Usage("--from, --to, --transliterate and --force go with --fix");
   }
   if (options.files.empty() && (options.fix || options.named != nullptr)) {
     return Usage("--fix and --program need a file to check");

@@ -15,6 +15,7 @@ struct CheckOptions {
   bool strict = false;
   bool transliterate = false;
   std::string from;  // --from: the encoding the files are written in
+  bool to_cp437 = false;  // --to=cp437 (or --transliterate): UTF-8 is written in code page 437
   std::string date;  // --date: the day to preview, as MMDD
   const VariantProfile* named = nullptr;
   std::vector<std::string> files;

@@ -1,5 +1,6 @@
 #include "programs/fix_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -63,6 +64,7 @@ struct Source {
   FileRewrite& rewrite;
   std::string from;
   bool convertible = true;
+  bool recoded = false;  // the text of `from` is other bytes in UTF-8
   std::size_t stop_line = 0, stop_column = 0;  // where the text of `from` stops
 };
 
@@ -78,6 +80,7 @@ bool FixInto(Source& source, DataFileFixer& fixer, const std::function<bool(std:
         if (!source.from.empty()) {
           utf8.clear();
           if (source.convertible) source.convertible = recoder.Take(bytes, utf8);
+          source.recoded = source.recoded || utf8 != bytes;
           bytes = utf8;
         }
         fixer.Take(bytes, out);
@@ -103,13 +106,20 @@ bool FileIsUtf8(FileRewrite& rewrite, bool& utf8, std::string& reason) {
   return true;
 }
 
+bool IsUtf16(FileRewrite& rewrite) {
+  std::string first;
+  std::string reason;
+  rewrite.ReadAll([&](std::string_view bytes) { first.append(bytes.substr(0, std::min<std::size_t>(bytes.size(), 512 - std::min<std::size_t>(512, first.size())))); }, reason);
+  return LooksLikeUtf16(first);
+}
+
 int CannotFix(const std::string& shown, const std::string& reason) {
   Print(shown + ": error: cannot be fixed: " + QuotedForTerminal(reason, false) + "\n");
   return 2;
 }
 
-std::string ChangesMade(const DataFileFixer& fixer, bool utf8, const FileRewrite& rewrite) {
-  std::string said = utf8 ? " in code page 437" : "";
+std::string ChangesMade(const DataFileFixer& fixer, bool utf8, const CheckOptions& options, const FileRewrite& rewrite) {
+  std::string said = utf8 && options.to_cp437 ? " in code page 437" : !options.from.empty() ? " in UTF-8" : "";
   said += " with CR LF line ends";
   if (fixer.TabsExpanded() > 0) said += ", " + std::to_string(fixer.TabsExpanded()) + " tabs expanded to blanks";
   if (fixer.LinesTrimmed() > 0) {
@@ -131,7 +141,7 @@ int Rewrite(const std::string& shown, Source& source, bool utf8, const CheckOpti
   std::unique_ptr<DataFileFixer> fixer;
   const FileRewrite::Outcome outcome = source.rewrite.Replace(
       [&](const std::function<bool(std::string_view)>& write) {
-        fixer = std::make_unique<DataFileFixer>(utf8, options.transliterate);
+        fixer = std::make_unique<DataFileFixer>(utf8, options.to_cp437, options.transliterate);
         return FixInto(source, *fixer, write, reason) && fixer->UnmappableCount() == 0 && source.convertible;
       },
       reason);
@@ -145,7 +155,7 @@ int Rewrite(const std::string& shown, Source& source, bool utf8, const CheckOpti
     return 2;
   }
   ReportReplacements(shown, *fixer);
-  Print(shown + ": rewritten" + ChangesMade(*fixer, utf8, source.rewrite) + "\n");
+  Print(shown + ": rewritten" + ChangesMade(*fixer, utf8, options, source.rewrite) + "\n");
   return 0;
 }
 
@@ -168,7 +178,12 @@ int FixFile(const std::string& file, const CheckOptions& options) {
   bool utf8 = !options.from.empty();
   if (!rewrite.Open(file, reason) || (!utf8 && !FileIsUtf8(rewrite, utf8, reason))) return CannotFix(shown, reason);
   Source source{rewrite, options.from};
-  DataFileFixer trial(utf8, options.transliterate);
+  if (options.from.empty() && IsUtf16(rewrite)) {
+    Print(shown + ": error: written in UTF-16: greetpad-check --fix --from=UTF-16 " + shown +
+          " converts it; the file is left as it was\n");
+    return 1;
+  }
+  DataFileFixer trial(utf8, options.to_cp437, options.transliterate);
   if (!FixInto(source, trial, [](std::string_view) { return true; }, reason)) return CannotFix(shown, reason);
   if (!source.convertible) {
     ReportUnconvertible(shown, source);
@@ -176,7 +191,7 @@ int FixFile(const std::string& file, const CheckOptions& options) {
   }
   ReportUnmappable(shown, trial, options.transliterate);
   if (trial.UnmappableCount() > 0) return 1;
-  if (!trial.Changed()) return 0;
+  if (!trial.Changed() && !source.recoded) return 0;
   return Rewrite(shown, source, utf8, options);
 }
 

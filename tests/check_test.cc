@@ -61,6 +61,10 @@ TEST(Check, EachFaultIsReportedWhereItStands) {
        {"0 note the file holds fewer records"}},
       {"a byte-order mark", &kQuoteProfile, "\xEF\xBB\xBF" + Lines({"Quote", "- A", "*"}),
        {"0 note the file holds fewer records"}},
+      {"UTF-16", &kQuoteProfile, std::string("\xFF\xFEQ\0\r\0\n\0-\0 \0A\0\r\0\n\0*\0\r\0\n\0", 24),
+       {"0 error no record can ever be shown",
+        "1 error written in UTF-16, which the programs do not read: greetpad-check --fix --from=UTF-16",
+        "1 error the last record has no terminator", "2 warning 3 LFs without a CR"}},
       {"lengths in cells", &kQuoteProfile,
        Lines({[] { std::string r; for (int i = 0; i < 42; ++i) r += "\u0436"; return r; }(), "- A", "*",
               [] { std::string w; for (int i = 0; i < 40; ++i) w += "\u4E2D"; return w; }(), "- B", "*"}),
@@ -369,24 +373,38 @@ TEST(Fix, RewritesIntoTheProgramsFormatAndNothingElse) {
     const char* name;
     std::string bytes, fixed;
     bool changed;
+    bool to_cp437 = false;
   } cases[] = {
-      {"UTF-8 with LF", "Caf\xC3\xA9 au lait\n- Ren\xC3\xA9\n*\n", "Caf\x82 au lait\r\n- Ren\x82\r\n*\r\n", true},
+      {"UTF-8 with LF stays UTF-8", "Caf\xC3\xA9 au lait\n- Ren\xC3\xA9\n*\n", "Caf\xC3\xA9 au lait\r\n- Ren\xC3\xA9\r\n*\r\n", true},
+      {"UTF-8 composed", "Cafe\xCC\x81\r\n", "Caf\xC3\xA9\r\n", true},
+      {"UTF-8 already right", "\xD0\x9C\xD0\xB8\xD1\x80\r\n", "\xD0\x9C\xD0\xB8\xD1\x80\r\n", false},
+      {"UTF-8 to code page 437", "Caf\xC3\xA9 au lait\n- Ren\xC3\xA9\n*\n", "Caf\x82 au lait\r\n- Ren\x82\r\n*\r\n", true, true},
+      {"decomposed to code page 437", "Cafe\xCC\x81\r\n", "Caf\x82\r\n", true, true},
       {"a byte-order mark", "\xEF\xBB\xBFQ\r\n- A\r\n*\r\n", "Q\r\n- A\r\n*\r\n", true},
       {"lone CRs and mixed ends", "a\rb\r\nc\nd", "a\r\nb\r\nc\r\nd", true},
       {"code page 437 keeps its bytes", "Ren\x82\n\x1A\xFF", "Ren\x82\r\n\x1A\xFF", true},
       {"already right", "Q\r\n- A\r\n*\r\n", "Q\r\n- A\r\n*\r\n", false},
-      {"box drawing and a smiley", "\xE2\x95\x90\xE2\x98\xBA\r\n", "\xCD\x01\r\n", true},
+      {"box drawing and a smiley", "\xE2\x95\x90\xE2\x98\xBA\r\n", "\xCD\x01\r\n", true, true},
   };
   for (const auto& c : cases) {
-    const FixedFile fixed = FixDataFile(c.bytes);
+    const FixedFile fixed = FixDataFile(c.bytes, c.to_cp437);
     EXPECT_EQ(fixed.bytes, c.fixed) << c.name;
     EXPECT_EQ(fixed.changed, c.changed) << c.name;
     EXPECT_TRUE(fixed.unmappable.empty()) << c.name;
   }
 }
 
+// Written in code page 437, no character may become a byte that ends a line
+// or the file or starts a control: ♪ would be CR, ◙ LF, → Ctrl-Z, ← ESC.
+TEST(Fix, NoCharacterBecomesAByteThatEndsALineOrStartsAControl) {
+  const FixedFile fixed = FixDataFile("\u266A \u25D9 \u2192 \u2190 \u25CB\r\n- A\r\n*\r\n", true);
+  ASSERT_EQ(fixed.unmappable.size(), 5u);
+  EXPECT_EQ(fixed.unmappable[0].character, "\u266A");
+  EXPECT_EQ(fixed.unmappable[4].column, 9u);
+}
+
 TEST(Fix, ReportsEveryCharacterWithoutACodePage437Form) {
-  const FixedFile fixed = FixDataFile("Price: 5 \xE2\x82\xAC\r\nok\r\n\xF0\x9F\x98\x80 and \xE2\x82\xAC\r\n");
+  const FixedFile fixed = FixDataFile("Price: 5 \xE2\x82\xAC\r\nok\r\n\xF0\x9F\x98\x80 and \xE2\x82\xAC\r\n", true);
   ASSERT_EQ(fixed.unmappable.size(), 3u);
   EXPECT_EQ(fixed.unmappable[0].line, 1u);
   EXPECT_EQ(fixed.unmappable[0].column, 10u);
@@ -475,9 +493,18 @@ TEST(CheckCommand, FixConvertsOtherEncodingsAndWritesPlainForms) {
     std::string fixed;  // empty: the file is left as it was
     std::vector<std::string> said;
   } cases[] = {
-      {"Latin-1", "--from=latin1", "Caf\xE9 in Z\xFCrich\r\n- Ren\xE9\r\n*\r\n", 0,
+      {"Latin-1 into UTF-8", "--from=latin1", "Caf\xE9 in Z\xFCrich\r\n- Ren\xE9\r\n*\r\n", 0,
+       "Caf\u00E9 in Z\u00FCrich\r\n- Ren\u00E9\r\n*\r\n", {"rewritten in UTF-8 with CR LF line ends"}},
+      {"Latin-1 into code page 437", "--from=latin1 --to=cp437", "Caf\xE9 in Z\xFCrich\r\n- Ren\xE9\r\n*\r\n", 0,
        "Caf\x82 in Z\x81rich\r\n- Ren\x82\r\n*\r\n", {"rewritten in code page 437 with CR LF line ends"}},
-      {"Windows-1252 marks need --transliterate", "--from=windows-1252", "\x93Qualit\xE4t\x94 \x96 5 \x80\r\n- A\r\n*\r\n", 1,
+      {"KOI8-R into UTF-8", "--from=koi8-r", "\xED\xC9\xD2\r\n- A\r\n*\r\n", 0, "\u041C\u0438\u0440\r\n- A\r\n*\r\n",
+       {"rewritten in UTF-8"}},
+      {"UTF-16 into UTF-8", "--from=UTF-16", std::string("\xFF\xFEQ\0\r\0\n\0-\0 \0A\0\r\0\n\0*\0\r\0\n\0", 24), 0,
+       "Q\r\n- A\r\n*\r\n", {"rewritten in UTF-8"}},
+      {"UTF-16 is left alone without --from", "", std::string("\xFF\xFEQ\0\r\0\n\0", 8), 1, "",
+       {"error: written in UTF-16: greetpad-check --fix --from=UTF-16"}},
+      {"Windows-1252 marks need --transliterate in code page 437", "--from=windows-1252 --to=cp437",
+       "\x93Qualit\xE4t\x94 \x96 5 \x80\r\n- A\r\n*\r\n", 1,
        "", {":1:1: error: U+201C \"\u201C\" has no code page 437 form; the file is left as it was (--transliterate "
             "writes it as \"\"\")"}},
       {"Windows-1252 in plain forms", "--from=windows-1252 --transliterate",
@@ -600,9 +627,9 @@ TEST(CheckCommand, FixRewritesUtf8WithLfAndKeepsTheFilesMode) {
   std::string output;
   EXPECT_EQ(RunChecker(file, output), 0) << output;  // the programs read UTF-8 and LF as written
   EXPECT_EQ(RunChecker("--fix " + file, output), 0) << output;
-  EXPECT_NE(output.find("QUOTES.TXT: rewritten in code page 437 with CR LF line ends\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("QUOTES.TXT: rewritten with CR LF line ends\n"), std::string::npos) << output;
   EXPECT_NE(output.find("QUOTES.TXT: 0 errors, 0 warnings"), std::string::npos) << output;
-  EXPECT_EQ(scratch.Read("QUOTES.TXT"), "Caf\x82 au lait, always.\r\n- Ren\x82\r\n*\r\n");
+  EXPECT_EQ(scratch.Read("QUOTES.TXT"), "Caf\xC3\xA9 au lait, always.\r\n- Ren\xC3\xA9\r\n*\r\n");
   struct stat status {};
   stat(file.c_str(), &status);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
@@ -616,7 +643,7 @@ TEST(CheckCommand, FixLeavesAFileWithAnUnmappableCharacterAsItWas) {
   const std::string bytes = "Price 5 \xE2\x82\xAC\n- Shop\n*\n";
   const std::string file = scratch.Write("QUOTES.TXT", bytes);
   std::string output;
-  EXPECT_EQ(RunChecker("--fix " + file, output), 1);
+  EXPECT_EQ(RunChecker("--fix --to=cp437 " + file, output), 1);
   EXPECT_NE(output.find("QUOTES.TXT:1:9: error: U+20AC \"\xE2\x82\xAC\" has no code page 437 form; the file is left as it was "
                         "(--transliterate writes it as \"EUR\")\n"),
             std::string::npos)
