@@ -59,6 +59,9 @@ TEST(TextFile, LineEndsCtrlZAndLongLines) {
       {"UTF-8 direction overrides dropped", "a\xE2\x80\xAE" "b\xC3\xA9\r\n", {"ab\u00E9"}},
       {"a valid pair that is code page 437", "\x82\xC3\xA9\r\n", {"\u00E9\u251C\u2310"}},
       {"LF line ends", "one\ntwo\n", {"one", "two"}},
+      {"LF and empty lines", "a\n\n\nb\n\n", {"a", "", "", "b", ""}},
+      {"LF after the block's bytes", std::string(300000, 'x') + "\n\n" + std::string(300000, 'y') + "\n\nz",
+       {std::string(255, 'x'), "", std::string(255, 'y'), "", "z"}},
       {"LF in UTF-8", "Caf\xC3\xA9\n- Ren\xC3\xA9\n", {"Caf\u00E9", "- Ren\u00E9"}},
       {"LF after a CR file's first block stays a character", "a\rb\nc\r", {"a", "b\nc"}},
       {"255 cells of wide characters", std::string(200, 'a') + std::string(40, '\xE6').substr(0, 0) +

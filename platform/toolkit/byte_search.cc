@@ -59,6 +59,19 @@ LineWalk WalkOneByOne(const char* at, const char* end, char before2, char before
 
 }  // namespace
 
+namespace {
+
+void LineFeedsOneByOne(char* begin, char* end, char before) {
+  // From the end back, so that each byte before is still as it was read.
+  for (char* at = end; at > begin;) {
+    --at;
+    const char previous = at > begin ? at[-1] : before;
+    if (*at == '\n' && previous != '\r') *at = '\r';
+  }
+}
+
+}  // namespace
+
 #if defined(__SSE2__)
 namespace {
 
@@ -214,6 +227,20 @@ LineWalk line_walks::Wide(const char* begin, const char* end, const char before[
 bool line_walks::WideAvailable() { return false; }
 #endif
 
+// Sixteen bytes at a time from the end back: the bytes before a chunk are
+// still as they were read when it is changed.
+void LineFeedsToCarriageReturns(char* begin, char* end, char before) {
+  char* at = end;
+  for (; at - begin >= 17; at -= 16) {
+    const Bytes<16> here = Load<16>(at - 16), previous = Load<16>(at - 17);
+    const Bytes<16> change = (here == Splat<16>('\n')) & ~(previous == Splat<16>('\r'));
+    if (MoveMask(change) == 0) continue;
+    const Bytes<16> changed = (here & ~change) | (Splat<16>('\r') & change);
+    std::memcpy(at - 16, &changed, 16);
+  }
+  LineFeedsOneByOne(begin, at, before);
+}
+
 LineWalk WalkLines(const char* begin, const char* end, const char before[2], std::size_t most, FirstBytes stops) {
   return line_walks::WideAvailable() ? line_walks::Wide(begin, end, before, most, stops)
                                      : line_walks::Narrow(begin, end, before, most, stops);
@@ -261,6 +288,8 @@ bool line_walks::WideAvailable() { return false; }
 LineWalk WalkLines(const char* begin, const char* end, const char before[2], std::size_t most, FirstBytes stops) {
   return line_walks::Narrow(begin, end, before, most, stops);
 }
+
+void LineFeedsToCarriageReturns(char* begin, char* end, char before) { LineFeedsOneByOne(begin, end, before); }
 #endif
 
 }  // namespace greetpad

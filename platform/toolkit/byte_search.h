@@ -56,6 +56,11 @@ struct LineWalk {
 // or at `end`.
 LineWalk WalkLines(const char* begin, const char* end, const char before[2], std::size_t most, FirstBytes stops);
 
+// For a file whose lines end at LF: every LF in [begin, end) that does not
+// follow a CR becomes the CR that ends a line for the reader. `before` is
+// the file's byte before `begin` as it was read.
+void LineFeedsToCarriageReturns(char* begin, char* end, char before);
+
 // The ways WalkLines walks, for the tests to hold each to the others:
 // sixteen bytes at a time, and thirty-two where the processor has AVX2.
 // `lines` are the line ends counted already (the walk goes on from them).

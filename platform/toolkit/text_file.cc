@@ -16,6 +16,7 @@ bool TextFile::Open(std::string_view name) {
   before_[0] = '\r', before_[1] = '\n';  // the file's first byte starts a line
   ended_ = source_ == nullptr;
   first_block_ = true;
+  first_translation_ = true;
   utf8_ = line_feed_ends_ = false;
   pending_failure_ = 0;
   return source_ != nullptr;
@@ -82,14 +83,15 @@ void TextFile::LearnTheFormat() {
 }
 
 // In a file whose lines end at LF every LF but one after a CR becomes the
-// CR that ends a line for the rest of the reader.
+// CR that ends a line for the rest of the reader; the byte before the new
+// bytes is told as it was read, not as it was changed.
 void TextFile::LineFeedsToCarriageReturns(std::size_t from) {
+  if (from >= length_) return;
   char* block = block_.get();
-  for (char* at = block + from; (at = static_cast<char*>(std::memchr(at, '\n', length_ - (at - block)))) != nullptr;
-       ++at) {
-    const std::size_t offset = static_cast<std::size_t>(at - block);
-    if (ByteBefore(offset, 1) != '\r') *at = '\r';
-  }
+  const char last_read = block[length_ - 1];
+  greetpad::LineFeedsToCarriageReturns(block + from, block + length_, from == 0 && first_translation_ ? '\0' : last_read_);
+  last_read_ = last_read;
+  first_translation_ = false;
 }
 
 // The byte `back` (1 or 2) places before `offset` in the block, from the
