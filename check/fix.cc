@@ -84,11 +84,12 @@ void DataFileFixer::Put(std::string_view cp437, std::string& out) {
 std::size_t DataFileFixer::Step(std::string_view bytes, std::size_t at, bool last, std::string& out) {
   if (at_start_ && utf8_) {
     if (!last && bytes.size() - at < kByteOrderMark.size()) return at;
-    at_start_ = false;
+    // Every mark at the start goes, so that a second fix finds none.
     if (bytes.substr(at, kByteOrderMark.size()) == kByteOrderMark) {
       changed_ = true;
       return at + kByteOrderMark.size();
     }
+    at_start_ = false;
   }
   at_start_ = false;
   const char c = bytes[at];

@@ -1,7 +1,7 @@
 // The dated source's search for today's lines against the plain line
 // reader, on arbitrary bytes, dates and read sizes: both must keep the same
 // lines. The plain reader reads every line and compares its first four
-// characters, as the dated file's rules say.
+// bytes, as the dated file's rules say.
 #include <cstdlib>
 
 #include "fuzz/fuzz_input.h"
@@ -20,9 +20,14 @@ DailyText ReadEveryLine(MemoryMachine& machine, const VariantProfile& profile, s
   TextFile file(machine);
   file.Open(profile.DataFileName);
   Text line;
+  LineShape shape;
+  std::string raw;
+  const TextFile::RawBytes take = [&](std::string_view bytes) { raw += bytes; };
   while (!file.AtEnd()) {
-    file.ReadLine(line);
-    if (line.View().substr(0, kDateLength) != today) continue;
+    raw.clear();
+    file.ReadLine(line, shape, take);
+    // The date is the line's first four bytes as written.
+    if (std::string_view(raw).substr(0, kDateLength) != today) continue;
     line.DropFront(kDatePrefixLength);
     line = TRIMTRAIL(line);
     if (text.QLINENO > kMostDatedLines) continue;

@@ -7,7 +7,9 @@
 // fixed again, or the programs' reader reads from the fixed file other lines
 // than the file's own, each character in code page 437, tabs expanded and
 // the blanks at the ends dropped.
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <vector>
@@ -18,6 +20,7 @@
 #include "platform/cp437.h"
 #include "platform/memory/memory_machine.h"
 #include "platform/toolkit/text_file.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -56,6 +59,18 @@ std::string Tidied(const std::string& line) {
   return tidied;
 }
 
+// Composed UTF-8 as code page 437 bytes (a character without a form as 0).
+std::string InCp437(const std::string& utf8) {
+  std::string cp437;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const Utf8Character character = DecodeUtf8(std::string_view(utf8).substr(at));
+    if (character.length == 0) return cp437;
+    cp437 += static_cast<char>(character.code < 0x80 ? character.code : std::max(0, Cp437ByteOf(character.code)));
+    at += character.length;
+  }
+  return cp437;
+}
+
 // The file's lines as the fix splits them, each character as code page 437.
 std::vector<std::string> IntendedLines(const std::string& bytes, bool utf8) {
   std::vector<std::string> lines(1);
@@ -69,12 +84,13 @@ std::vector<std::string> IntendedLines(const std::string& bytes, bool utf8) {
       lines.back() += c;
       ++at;
     } else {
+      // A line is composed first (an e and a combining acute is é).
       const Utf8Character character = DecodeUtf8(std::string_view(bytes).substr(at));
-      lines.back() += static_cast<char>(Cp437ByteOf(character.code));
+      lines.back() += std::string_view(bytes).substr(at, character.length);
       at += character.length;
     }
   }
-  for (std::string& line : lines) line = Tidied(line);
+  for (std::string& line : lines) line = Tidied(utf8 ? InCp437(unicode::ComposedNfc(line)) : line);
   if (lines.back().empty()) lines.pop_back();  // the last line end begins no line
   return lines;
 }
@@ -95,7 +111,10 @@ std::vector<std::string> AsRead(const std::vector<std::string>& lines) {
   return read;
 }
 
-std::vector<std::string> ReadBack(const std::string& bytes) {
+// The lines as the programs read them, in code page 437 bytes; none where
+// the reader takes the bytes for UTF-8 (code page 437 text that happens to
+// be valid UTF-8 is read as UTF-8).
+std::optional<std::vector<std::string>> ReadBack(const std::string& bytes) {
   MemoryMachine machine;
   machine.AddFile("F", bytes);
   TextFile file(machine);
@@ -103,9 +122,29 @@ std::vector<std::string> ReadBack(const std::string& bytes) {
   std::vector<std::string> lines;
   for (Text line; !file.AtEnd();) {
     file.ReadLine(line);
-    lines.emplace_back(line.View());
+    if (file.ReadsUtf8()) return std::nullopt;
+    std::string cp437;
+    for (std::size_t at = 0; at < line.View().size();) {
+      const Utf8Character character = DecodeUtf8(line.View().substr(at));
+      cp437 += static_cast<char>(character.code < 0x80 ? character.code : Cp437ByteOf(character.code));
+      at += character.length;
+    }
+    lines.push_back(cp437);
   }
   return lines;
+}
+
+// Fixing keeps UTF-8 as UTF-8: the same in pieces, and a second fix
+// changes nothing.
+void CheckUtf8Kept(const std::string& bytes, std::size_t piece, bool utf8) {
+  const FixedFile kept = FixDataFile(bytes);
+  DataFileFixer fixer(utf8);
+  std::string in_pieces;
+  for (std::size_t at = 0; at < bytes.size(); at += piece) fixer.Take(std::string_view(bytes).substr(at, piece), in_pieces);
+  fixer.Finish(in_pieces);
+  if (in_pieces != kept.bytes || fixer.Changed() != kept.changed) std::abort();
+  if (!OnlyCrLfEnds(kept.bytes)) std::abort();
+  if (kept.unmappable.empty() && utf8 && FixDataFile(kept.bytes).changed) std::abort();
 }
 
 }  // namespace
@@ -121,8 +160,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool utf8 = LooksLikeUtf8(bytes);
   if (detector.Finding().is_utf8 != utf8) std::abort();
 
-  const FixedFile whole = FixDataFile(bytes);
-  DataFileFixer fixer(utf8);
+  CheckUtf8Kept(bytes, piece, utf8);
+  // Into code page 437, for systems of the PC's time.
+  const FixedFile whole = FixDataFile(bytes, true);
+  DataFileFixer fixer(utf8, true);
   std::string in_pieces;
   for (std::size_t at = 0; at < bytes.size(); at += piece) fixer.Take(std::string_view(bytes).substr(at, piece), in_pieces);
   fixer.Finish(in_pieces);
@@ -132,7 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (whole.bytes.size() > 8 * bytes.size()) std::abort();  // a tab is at most eight blanks
   if (!OnlyCrLfEnds(whole.bytes) || LineEnds(whole.bytes) != LineEnds(bytes)) std::abort();
-  if (!LooksLikeUtf8(whole.bytes) && FixDataFile(whole.bytes).changed) std::abort();
-  if (whole.unmappable.empty() && ReadBack(whole.bytes) != AsRead(IntendedLines(bytes, utf8))) std::abort();
+  if (!LooksLikeUtf8(whole.bytes) && FixDataFile(whole.bytes, true).changed) std::abort();
+  const auto read = ReadBack(whole.bytes);
+  if (whole.unmappable.empty() && read && *read != AsRead(IntendedLines(bytes, utf8))) std::abort();
   return 0;
 }

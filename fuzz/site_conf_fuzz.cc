@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/site_settings.h"
+#include "platform/unicode.h"
 #include "core/site_values.h"
 #include "platform/memory/memory_machine.h"
 #include "run/run_sequence.h"
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (count < site_limits::kLeastCount || count > site_limits::kMostCount) std::abort();
   }
   for (const auto& [key, text] : conf.texts) {
-    if (text.size() > site_limits::kSloganLine) std::abort();
+    if (unicode::CellsOf(text) > site_limits::kSloganLine) std::abort();
     for (unsigned char c : text) {
       if (c < 0x20 || c == 0x7F) std::abort();
     }
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   const SiteSettings site(conf);
-  if (site.CompanyName().empty() || site.CompanyName().size() > site_limits::kCompanyName) std::abort();
+  if (site.CompanyName().empty() || unicode::CellsOf(site.CompanyName()) > site_limits::kCompanyName) std::abort();
   MemoryMachine machine;
   machine.AddFile("greetpad.conf", bytes);
   machine.AddFile("QUOTES.TXT", "Q\r\n- A\r\n*\r\n");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/unicode.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +59,10 @@ TEST(ReadDatedLines, KeepsTodaysEntriesAsTheRulesSay) {
       {"an empty file", "", {2026, 7, 4}, {}},
       {"LF inside a line belongs to it", "0704 a\nb\r\n", {2026, 7, 4}, {"a\nb"}},
       {"a date after a LF alone is inside a line", "0101 a\n0704 no\r\n\n0704 no\r\n0704 yes", {2026, 7, 4}, {"yes"}},
+      {"LF line ends, UTF-8", "0101 a\n0704 Caf\xC3\xA9\n\n0704 \xD0\x9C\xD0\xB8\xD1\x80\n", {2026, 7, 4},
+       {"Caf\u00E9", "\u041C\u0438\u0440"}},
+      {"the first line after a byte-order mark", "\xEF\xBB\xBF" "0704 first\r\n0704 second\r\n", {2026, 7, 4},
+       {"first", "second"}},
       {"a CR alone ends a line", "0101 a\r0704 one\r\r\n0704 two\r", {2026, 7, 4}, {"one", "two"}},
       {"Ctrl-Z ends the file", "0704 one\r\n07\x1A" "04 no\r\n0704 no\r\n", {2026, 7, 4}, {"one"}},
       {"Ctrl-Z inside today's line", "0704 o\x1Ane\r\n0704 no\r\n", {2026, 7, 4}, {"o"}},
@@ -71,7 +77,7 @@ TEST(ReadDatedLines, KeepsTodaysEntriesAsTheRulesSay) {
     ASSERT_EQ(dated.status, 0) << c.name;
     EXPECT_EQ(dated.lines, c.lines) << c.name;
     std::uint16_t longest = 0;
-    for (const std::string& line : c.lines) longest = std::max<std::uint16_t>(longest, line.size());
+    for (const std::string& line : c.lines) longest = std::max<std::uint16_t>(longest, unicode::CellsOf(line));
     EXPECT_EQ(dated.text.MAXLENGTH, longest) << c.name;
     EXPECT_EQ(dated.text.QLINELENGTH, longest) << c.name;
     EXPECT_EQ(dated.text.ALINENO, 0) << c.name;

@@ -76,6 +76,9 @@ void TextFile::LearnTheFormat() {
   if (first.starts_with("\xEF\xBB\xBF")) {
     utf8_ = true;
     position_ = 3;
+    // The mark is passed over as if it were a line end: the line after it is
+    // the file's first, wherever a line's start is asked.
+    block_[1] = '\r', block_[2] = '\n';
   } else {
     utf8_ = !unicode::IsAscii(first) && unicode::IsValidUtf8(first, length_ >= kSniffedBytes);
   }
