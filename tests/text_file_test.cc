@@ -55,6 +55,7 @@ TEST(TextFile, LineEndsCtrlZAndLongLines) {
       {"UTF-8 composed", "Cafe\xCC\x81\r\n", {"Caf\u00E9"}},
       {"a byte-order mark", "\xEF\xBB\xBFone\r\n", {"one"}},
       {"a byte-order mark alone", "\xEF\xBB\xBF", {}},
+      {"a byte-order mark and LF line ends", "\xEF\xBB\xBFone\ntwo\n", {"one", "two"}},
       {"a byte that is no UTF-8 as its glyph", "\xEF\xBB\xBF\xC3\xA9 \x82\r\n", {"\u00E9 \u00E9"}},
       {"UTF-8 direction overrides dropped", "a\xE2\x80\xAE" "b\xC3\xA9\r\n", {"ab\u00E9"}},
       {"a valid pair that is code page 437", "\x82\xC3\xA9\r\n", {"\u00E9\u251C\u2310"}},

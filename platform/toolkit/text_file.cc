@@ -73,6 +73,7 @@ bool TextFile::Refill(std::size_t keep) {
 void TextFile::LearnTheFormat() {
   first_block_ = false;
   const std::string_view first(block_.get(), std::min(length_, kSniffedBytes));
+  line_feed_ends_ = first.find('\r') == std::string_view::npos;
   if (first.starts_with("\xEF\xBB\xBF")) {
     utf8_ = true;
     position_ = 3;
@@ -82,7 +83,6 @@ void TextFile::LearnTheFormat() {
   } else {
     utf8_ = !unicode::IsAscii(first) && unicode::IsValidUtf8(first, length_ >= kSniffedBytes);
   }
-  line_feed_ends_ = first.find('\r') == std::string_view::npos;
 }
 
 // In a file whose lines end at LF every LF but one after a CR becomes the
