@@ -74,7 +74,8 @@ std::string InCp437(const std::string& utf8) {
 // The file's lines as the fix splits them, each character as code page 437.
 std::vector<std::string> IntendedLines(const std::string& bytes, bool utf8) {
   std::vector<std::string> lines(1);
-  std::size_t at = utf8 && bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  std::size_t at = 0;
+  while (utf8 && bytes.compare(at, 3, "\xEF\xBB\xBF") == 0) at += 3;  // every mark at the start goes
   while (at < bytes.size()) {
     const char c = bytes[at];
     if (c == '\r' || c == '\n') {
