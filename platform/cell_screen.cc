@@ -28,6 +28,9 @@ bool IsControl(char32_t code) { return code < 0x20 || (code >= 0x7F && code < 0x
 
 CellCharacter CellCharacterOf(std::string_view cluster) {
   const Utf8Character first = DecodeUtf8(cluster);
+  // A mark with nothing before it stands on a blank, so that no terminal
+  // puts it on the cell before.
+  if (first.length > 0 && unicode::IsZeroWidth(first.code)) return CellCharacterOf(" " + std::string(cluster));
   if (first.length == cluster.size()) {
     if (first.code < 0x80) return first.code;
     if (IsControl(first.code) || first.length == 0) return kUnicodeBase + 0xFFFD;

@@ -59,6 +59,10 @@ Cluster NextCluster(std::string_view text) {
   return cluster;
 }
 
+bool IsZeroWidth(char32_t code) {
+  return code >= 0x300 && Cp437ByteOf(code) < 0 && utf8proc_charwidth(static_cast<utf8proc_int32_t>(code)) == 0;
+}
+
 bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }

@@ -21,6 +21,9 @@ struct Cluster {
 
 // The cluster at the start of `text` (valid UTF-8, not empty).
 Cluster NextCluster(std::string_view text);
+// Whether a code point takes no cell of its own (a combining mark, a
+// joiner): one that begins a cluster has nothing to stand on.
+bool IsZeroWidth(char32_t code);
 // The width of a whole text in cells.
 std::size_t CellsOf(std::string_view text);
 // The longest start of `text` that fits in `cells`, in whole clusters: its

@@ -172,7 +172,9 @@ TEST(Terminal, EveryProgramsScreenIsItsGoldenScreen) {
     options.environment = {{"LD_PRELOAD", GREETPAD_FAKETIME_LIBRARY},
                            {"FAKETIME", kGoldenFaketime},
                            {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
-                           {"TZ", "UTC"}};
+                           {"TZ", "UTC"},
+                           // A sanitizer build's programs take the preloaded library second.
+                           {"ASAN_OPTIONS", "verify_asan_link_order=0:halt_on_error=1:detect_leaks=1"}};
     if (profile->ISTRIVIA) options.input = {{600, " "}};
     const PtyResult run = RunInPty(ProgramPath(name), options);
     ASSERT_TRUE(run.exited);
@@ -752,6 +754,7 @@ std::vector<ScriptCase> Scripts() {
       {"CJK", "\u5b66\u800c\u65f6\u4e60\u4e4b\uff0c\u4e0d\u4ea6\u8aac\u4e4e", "- \u5b54\u5b50", ""},
       {"Japanese and Korean", "\u4e03\u8ee2\u3073\u516b\u8d77\u304d \ud55c\uad6d\uc5b4", "- \u3053\u3068\u308f\u3056", ""},
       {"a combining sequence", "Cafe\u0301 and q\u0301", "- Zo\u0308e", ""},
+      {"a mark with nothing before it", "\u0301 stands on a blank", "- \u0308A", ""},
       {"emoji", "Ship it \U0001F680 with care \U0001F600", "- The team", ""},
       {"Hebrew, in logical order", "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd", "- \u05de\u05e9\u05dc", ""},
   };

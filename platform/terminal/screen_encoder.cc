@@ -319,7 +319,11 @@ bool ScreenEncoder::CanResend(int from, int to, int row) const {
 
 void ScreenEncoder::PutGlyph(CellCharacter character, std::string& out) {
   if (traits_.utf8) {
-    out += GlyphOf(character);
+    if (character < kUnicodeBase) {
+      out += Cp437Glyph(static_cast<unsigned char>(character));
+    } else {
+      out += GlyphOf(character);
+    }
     return;
   }
   const bool can_draw = !traits_.enter_line_drawing.empty() && !traits_.leave_line_drawing.empty();
