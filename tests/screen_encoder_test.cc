@@ -176,6 +176,35 @@ TEST(ScreenEncoder, OutsideUtf8EveryGlyphIsAsciiOrTheTerminalsLineDrawing) {
   EXPECT_EQ(Cp437Ascii(0xCD), '=');
 }
 
+// A set that must be loaded first ("enacs") is loaded once, before the
+// first line-drawing glyph, and again only after the terminal is forgotten.
+TEST(ScreenEncoder, TheLineDrawingSetIsLoadedOnceBeforeItIsFirstUsed) {
+  TerminalTraits traits;
+  traits.utf8 = false;
+  traits.line_drawing_pairs = "llqqkkxxjjmm";
+  traits.enter_line_drawing = "\x0e";
+  traits.leave_line_drawing = "\x0f";
+  traits.enable_line_drawing = "\x1b)0";
+  ScreenEncoder encoder(traits);
+  CellScreen screen;
+  std::string bytes;
+  encoder.Encode(screen, {1, 1, false}, bytes);
+  EXPECT_EQ(bytes.find("\x1b)0"), std::string::npos);  // nothing drawn yet
+  for (int column = 1; column <= 80; ++column) screen.Put(column, 1, {0xCD, 0x1F});
+  screen.Put(1, 3, {'A', 0x07});
+  screen.Put(1, 4, {0xBA, 0x1F});
+  bytes.clear();
+  encoder.Encode(screen, {1, 1, false}, bytes);
+  const std::size_t enabled = bytes.find("\x1b)0");
+  ASSERT_NE(enabled, std::string::npos);
+  EXPECT_LT(enabled, bytes.find('\x0e'));
+  EXPECT_EQ(bytes.find("\x1b)0", enabled + 1), std::string::npos);  // once
+  encoder.ForgetEverything();
+  bytes.clear();
+  encoder.EncodeAgain({1, 1, false}, bytes);
+  EXPECT_NE(bytes.find("\x1b)0"), std::string::npos);
+}
+
 TEST(ScreenEncoder, AnUnchangedScreenCostsNothing) {
   ScreenEncoder encoder(TerminalTraits{});
   CellScreen screen;

@@ -111,6 +111,26 @@ TEST(TerminalKinds, OutsideUtf8OnlyAsciiAndTheTerminalsLineDrawing) {
   }
 }
 
+// Descriptions whose line-drawing strings carry delay codes (vt220,
+// vt100) or need the set loaded first (screen, vt100: "enacs"): frames
+// whole, no "$<" sent, the load once before the first frame.
+TEST(TerminalKinds, OutsideUtf8EveryDescriptionDrawsWholeFrames) {
+  for (const char* term : {"vt220", "vt100", "screen", "tmux-256color", "xterm"}) {
+    SCOPED_TRACE(term);
+    PtyOptions options;
+    options.directory = Directory();
+    options.environment = {{"LC_ALL", "C"}, {"LANG", "C"}, {"TERM", term}};
+    options.emulator_utf8 = false;
+    const PtyResult run = RunInPty(ProgramPath("greetpad-quote"), options);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.terminal_bytes.find("$<"), std::string::npos);
+    EXPECT_FALSE(HasByteAbove7F(run.terminal_bytes));
+    EXPECT_EQ(run.screen->Glyph(1, 1), "\u250c");
+    EXPECT_EQ(run.screen->Glyph(80, 20), "\u2518");
+    EXPECT_TRUE(ShowsRow(*run.screen, 14, "- Rene Descartes"));
+  }
+}
+
 // At 9600 baud only the screens a person waits on go down the line.
 TEST(TerminalKinds, ASlowLineGetsTheFinalScreenOnly) {
   for (const VariantProfile* profile : {&kQuoteProfile, &kTriviaProfile}) {

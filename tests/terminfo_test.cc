@@ -129,6 +129,44 @@ TEST(TerminfoEntry, TakesTheCapabilitiesUsedInEitherNumberWidth) {
   EXPECT_EQ(description.colours, 0x1000000);
 }
 
+TEST(TerminfoEntry, DelayCodesAreTakenOut) {
+  EXPECT_EQ(WithoutDelays("\x1b(0$<2>"), "\x1b(0");
+  EXPECT_EQ(WithoutDelays("$<5*/>\x0e$<1>"), "\x0e");
+  EXPECT_EQ(WithoutDelays("a$<b"), "a$<b");  // no end: no delay
+  EXPECT_EQ(WithoutDelays("$5"), "$5");
+}
+
+// Line drawing is used only with strings that do nothing but switch
+// character sets; anything else means no line drawing at all.
+TEST(TerminfoEntry, OnlyLineDrawingStringsThatSwitchCharacterSetsAreKept) {
+  const struct {
+    const char* name;
+    std::string enter, leave, enable, pairs;
+    bool kept;
+  } cases[] = {
+      {"xterm's", "\x1b(0", "\x1b(B", "", "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", true},
+      {"vt220's with delays", "\x1b(0$<2>", "\x1b(B$<4>", "\x1b)0", "lqkxjm", true},
+      {"SO and SI", "\x0e", "\x0f", "\x1b(B\x1b)0", "lqkxjm", true},
+      {"the Linux console's", "\x1b[11m", "\x1b[10m", "", "lqkxjm", true},
+      {"a screen clear", "\x1b[2J", "\x1b(B", "", "lqkxjm", false},
+      {"a title", "\x1b]0;owned\x07", "\x1b(B", "", "lqkxjm", false},
+      {"bytes above 0x7F", "\x1b(0", "\x1b(B", "", "l\xC9q\xCD", false},
+      {"too long", std::string(20, '\x0e'), "\x0f", "", "lqkxjm", false},
+      {"a hostile enacs", "\x1b(0", "\x1b(B", "\x1b" "c", "lqkxjm", false},
+  };
+  for (const auto& c : cases) {
+    TerminalDescription description;
+    description.enter_line_drawing = c.enter;
+    description.leave_line_drawing = c.leave;
+    description.enable_line_drawing = c.enable;
+    description.line_drawing_pairs = c.pairs;
+    KeepSafeLineDrawing(description);
+    EXPECT_EQ(!description.enter_line_drawing.empty(), c.kept) << c.name;
+    EXPECT_EQ(!description.line_drawing_pairs.empty(), c.kept) << c.name;
+    EXPECT_EQ(description.enter_line_drawing.find("$<"), std::string::npos) << c.name;
+  }
+}
+
 TEST(TerminfoEntry, AbsentAndCancelledCapabilitiesAreNone) {
   Capabilities caps;
   caps.booleans = {{28, 0}};

@@ -331,6 +331,8 @@ void ScreenEncoder::PutGlyph(CellCharacter character, std::string& out) {
   const char drawn = can_draw && cp437 ? LineDrawingOf(static_cast<unsigned char>(character), traits_.line_drawing_pairs) : '\0';
   const int wanted = drawn != '\0' ? 1 : 0;
   if (can_draw && line_drawing_ != wanted) {
+    if (wanted == 1 && !line_drawing_enabled_) out += traits_.enable_line_drawing;
+    line_drawing_enabled_ = line_drawing_enabled_ || wanted == 1;
     out += wanted == 1 ? traits_.enter_line_drawing : traits_.leave_line_drawing;
     line_drawing_ = wanted;
   }

@@ -23,6 +23,8 @@ struct TerminalTraits {
   // "smacs" and "rmacs"), every other glyph its nearest ASCII form.
   bool utf8 = true;
   std::string line_drawing_pairs = {}, enter_line_drawing = {}, leave_line_drawing = {};
+  // Sent once before the line-drawing set is first entered (terminfo "enacs").
+  std::string enable_line_drawing = {};
 };
 
 // The byte the terminal's line-drawing set shows for a code page 437 frame,
@@ -49,6 +51,7 @@ class ScreenEncoder {
     pen_ = -1;
     cursor_visible_ = -1;
     line_drawing_ = -1;
+    line_drawing_enabled_ = false;
   }
   // The terminal has another size now: later frames are clipped to it, and
   // the next is sent whole.
@@ -78,6 +81,7 @@ class ScreenEncoder {
   int at_column_ = 0, at_row_ = 0;  // the terminal's cursor, 0 when unknown
   int cursor_visible_ = -1;
   bool next_continues_ = false;  // the cell being sent is the left half of a wide character
+  bool line_drawing_enabled_ = false;  // enable_line_drawing has been sent
   int line_drawing_ = -1;  // whether the terminal is in its line-drawing set, -1 when unknown
   // Of the row being sent, by column: made before the row is sent, they hold
   // for every cell not yet sent, which is all that is asked of them.

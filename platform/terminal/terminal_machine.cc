@@ -143,7 +143,8 @@ void TerminalMachine::TakeTerminal() {
 }
 
 TerminalTraits TerminalMachine::DescribeTraits() {
-  const TerminalDescription description = DescribeTerminal();
+  TerminalDescription description = DescribeTerminal();
+  KeepSafeLineDrawing(description);
   TerminalTraits traits;
   plain_ = !description.cursor_addressing;
   // A known description without eight colours (vt100, xterm-mono, dumb: no
@@ -156,6 +157,7 @@ TerminalTraits TerminalMachine::DescribeTraits() {
     traits.line_drawing_pairs = description.line_drawing_pairs;
     traits.enter_line_drawing = description.enter_line_drawing;
     traits.leave_line_drawing = leave_line_drawing_ = description.leave_line_drawing;
+    traits.enable_line_drawing = description.enable_line_drawing;
   }
   termios modes{};
   const bool modes_known = tcgetattr(out_, &modes) == 0;

@@ -29,6 +29,8 @@ constexpr int kCursorAddress = 10;   // string "cup"
 constexpr int kEnterAltCharset = 25;  // string "smacs"
 constexpr int kExitAltCharset = 38;   // string "rmacs"
 constexpr int kAcsChars = 146;        // string "acsc"
+constexpr int kEnableAcs = 155;       // string "enacs"
+constexpr std::size_t kLongestSwitch = 16, kLongestPairs = 128;
 
 int Signed16(std::string_view bytes, std::size_t at) {
   const auto low = static_cast<unsigned char>(bytes[at]), high = static_cast<unsigned char>(bytes[at + 1]);
@@ -147,7 +149,69 @@ bool ParseTerminfo(std::string_view entry, TerminalDescription& description) {
   description.line_drawing_pairs = text(kAcsChars);
   description.enter_line_drawing = text(kEnterAltCharset);
   description.leave_line_drawing = text(kExitAltCharset);
+  description.enable_line_drawing = text(kEnableAcs);
   return true;
+}
+
+std::string WithoutDelays(std::string_view capability) {
+  std::string sent;
+  for (std::size_t at = 0; at < capability.size(); ++at) {
+    if (capability.compare(at, 2, "$<") == 0) {
+      const std::size_t end = capability.find('>', at);
+      if (end != std::string_view::npos) {
+        at = end;
+        continue;
+      }
+    }
+    sent += capability[at];
+  }
+  return sent;
+}
+
+namespace {
+
+// SO, SI, a character set designated (ESC, one of ( ) * +, a printable
+// byte) or SGR parameters (ESC [ digits and ; then m), one after another.
+bool IsCharacterSetSwitch(std::string_view text) {
+  if (text.size() > kLongestSwitch) return false;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] == '\x0E' || text[at] == '\x0F') {
+      ++at;
+      continue;
+    }
+    if (text[at] != '\x1b' || at + 1 >= text.size()) return false;
+    const char kind = text[at + 1];
+    if (std::string_view("()*+").find(kind) != std::string_view::npos && at + 2 < text.size() &&
+        text[at + 2] > ' ' && text[at + 2] < 0x7F) {
+      at += 3;
+      continue;
+    }
+    if (kind != '[') return false;
+    std::size_t end = at + 2;
+    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == ';')) ++end;
+    if (end >= text.size() || text[end] != 'm') return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+bool IsPrintableAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
+}  // namespace
+
+void KeepSafeLineDrawing(TerminalDescription& description) {
+  std::string* switches[] = {&description.enter_line_drawing, &description.leave_line_drawing,
+                             &description.enable_line_drawing};
+  bool safe = description.line_drawing_pairs.size() <= kLongestPairs && IsPrintableAscii(description.line_drawing_pairs);
+  for (std::string* text : switches) {
+    *text = WithoutDelays(*text);
+    safe = safe && IsCharacterSetSwitch(*text);
+  }
+  if (safe) return;
+  description.line_drawing_pairs.clear();
+  for (std::string* text : switches) text->clear();
 }
 
 TerminalDescription DescribeTerminal() {

@@ -17,7 +17,18 @@ struct TerminalDescription {
   // The line-drawing set: the pairs of "acsc" and the strings that enter and
   // leave it ("smacs", "rmacs"); empty where the description has none.
   std::string line_drawing_pairs, enter_line_drawing, leave_line_drawing;
+  std::string enable_line_drawing;  // "enacs": sent once before the set is first entered
 };
+
+// A capability as it may be sent: its delay codes ("$<2>", "$<5*/>") taken
+// out, as no terminal of today needs the pause.
+std::string WithoutDelays(std::string_view capability);
+// The line-drawing strings as the programs send them: without delays, and
+// only where every one of them is short and made of the controls that
+// switch character sets (SO, SI, ESC ( 0 and the like, ESC [ 11 m); the
+// pairs printable ASCII. Otherwise the description counts as having no
+// line drawing, and frames go as + - |.
+void KeepSafeLineDrawing(TerminalDescription& description);
 
 // Reads TERM's compiled description, where the environment's TERMINFO,
 // ~/.terminfo and TERMINFO_DIRS and then the system's directories say, and
