@@ -81,11 +81,13 @@ class ConfParser {
  public:
   SiteConf Parse(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    // A line ends at LF, CR LF or CR alone, as editors of every system save it.
     for (std::size_t number = 1; !bytes.empty(); ++number) {
-      const std::size_t end = bytes.find('\n');
-      std::string_view line = bytes.substr(0, end);
-      bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-      if (line.ends_with('\r')) line.remove_suffix(1);
+      const std::size_t end = bytes.find_first_of("\r\n");
+      const std::string_view line = bytes.substr(0, end);
+      std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+      if (end != std::string_view::npos && bytes[end] == '\r' && next < bytes.size() && bytes[next] == '\n') ++next;
+      bytes.remove_prefix(next);
       TakeLine(number, line);
     }
     if (!notice_.empty()) conf_.notice_lines = notice_;

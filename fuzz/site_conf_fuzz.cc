@@ -14,8 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace greetpad;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const SiteConf conf = ParseSiteConf(bytes);
+  // Lines end at LF, CR LF or a CR alone.
   std::size_t lines = 1;
-  for (char c : bytes) lines += c == '\n' ? 1 : 0;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes[at] == '\n' || (bytes[at] == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n'))) ++lines;
+  }
   if (conf.settings + conf.problems.size() > lines) std::abort();
   for (const SettingProblem& problem : conf.problems) {
     if (problem.line < 1 || problem.line > lines || problem.message.empty()) std::abort();

@@ -51,7 +51,9 @@ void CheckDataDirectory(const std::string& data, const std::vector<const Variant
                         std::vector<FileReport>& reports) {
   PathFiles files;
   const std::string conf = data + "/" + std::string(kSiteConfName);
-  if (IsRegularFile(conf)) reports.push_back(CheckSiteConf(files, conf));
+  // Whatever stands there is what a login meets: a FIFO or a dangling link
+  // is reported, as checking the file alone reports it.
+  if (PathExists(conf)) reports.push_back(CheckSiteConf(files, conf));
   const SiteSettings site = SiteBeside(conf);
   for (const VariantProfile* profile : kAllProfiles) {
     if (!ReadsDataFile(profile->SourceKind)) continue;

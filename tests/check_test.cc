@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -457,6 +458,36 @@ TEST(CheckCommand, WithNoFileChecksTheSetupTheDefaultsFileNames) {
     std::string output;
     EXPECT_EQ(RunChecker("--defaults " + scratch.path + "/defaults", output), c.status) << c.name << "\n" << output;
     for (const std::string& line : c.said) EXPECT_NE(output.find(line), std::string::npos) << c.name << "\n" << output;
+  }
+}
+
+// A greetpad.conf that is no regular file is an error of the setup check,
+// as it is of checking the file alone; one with CR line ends is read.
+TEST(CheckCommand, TheSetupCheckSeesGreetpadConfAsTheProgramsDo) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& conf)> make;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"a FIFO", [](const std::string& conf) { ASSERT_EQ(mkfifo(conf.c_str(), 0644), 0); }, 2, "not a regular file"},
+      {"a directory", [](const std::string& conf) { ASSERT_EQ(mkdir(conf.c_str(), 0755), 0); }, 2, "greetpad.conf: error"},
+      {"a link to /dev/zero", [](const std::string& conf) { ASSERT_EQ(symlink("/dev/zero", conf.c_str()), 0); }, 2, "not a regular file"},
+      {"a dangling link", [](const std::string& conf) { ASSERT_EQ(symlink("nowhere", conf.c_str()), 0); }, 2, "greetpad.conf: error"},
+      {"a link loop", [](const std::string& conf) { ASSERT_EQ(symlink("greetpad.conf", conf.c_str()), 0); }, 2, "greetpad.conf: error"},
+      {"CR line ends", [](const std::string& conf) { std::ofstream(conf) << "# site\rQUOTE_COUNT = 0\r"; }, 1,
+       "greetpad.conf:2:1: error: QUOTE_COUNT: a count is a number"},
+  };
+  for (const auto& c : cases) {
+    Scratch scratch;
+    const std::string data = scratch.path + "/data";
+    ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+    scratch.Write("data/QUOTES.TXT", testing::Lines({"Q", "- A", "*"}));
+    c.make(data + "/greetpad.conf");
+    scratch.Write("defaults", "GREETPAD=quote\nGREETPAD_DATA=" + data + "\n");
+    std::string output;
+    EXPECT_EQ(RunChecker("--defaults " + scratch.path + "/defaults", output), c.status) << c.name << "\n" << output;
+    EXPECT_NE(output.find(c.said), std::string::npos) << c.name << "\n" << output;
   }
 }
 

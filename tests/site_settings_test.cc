@@ -44,6 +44,20 @@ TEST(SiteConf, TakesEachSettingAsWritten) {
   EXPECT_EQ(conf.settings, 8u);
 }
 
+// Lines end at LF, CR LF or a CR alone, and a problem names the same line
+// whichever it is.
+TEST(SiteConf, EveryKindOfLineEndEndsALine) {
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    const std::string bytes = std::string("# a site") + end + "COMPANY_NAME = ACME" + end + "QUOTE_COUNT = 0" + end +
+                              "NOTICE = one" + end;
+    const SiteConf conf = ParseSiteConf(bytes);
+    EXPECT_EQ(conf.texts.at("COMPANY_NAME"), "ACME") << ::testing::PrintToString(end);
+    ASSERT_EQ(conf.problems.size(), 1u) << ::testing::PrintToString(end);
+    EXPECT_EQ(conf.problems[0].line, 3u);
+    EXPECT_EQ(conf.notice_lines, (std::vector<std::string>{"one"}));
+  }
+}
+
 // A line that cannot be taken sets nothing, and says why on its line.
 TEST(SiteConf, ABadLineSetsNothingAndIsAProblemOnItsLine) {
   const struct {

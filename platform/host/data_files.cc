@@ -181,6 +181,11 @@ bool IsRegularFile(std::string_view path) {
   return stat(std::string(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+bool PathExists(std::string_view path) {
+  struct stat status {};
+  return lstat(std::string(path).c_str(), &status) == 0;
+}
+
 int OpenDirectoryOf(std::string_view path, bool follow_link, std::string& name) {
   int directory = Start(path);
   if (directory >= 0) directory = WalkToLastPart(directory, path, name);

@@ -34,6 +34,9 @@ std::string DataFileIn(const std::string& directory, std::string_view name);
 // Whether the path is a directory, or a regular file (following links).
 bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);
+// Whether anything stands at the path: a file of any kind, or a link,
+// dangling or looping ones too.
+bool PathExists(std::string_view path);
 
 // The directory a path's last part stands in, opened, and that part's name;
 // with `follow_link`, a symbolic link there is followed to the file it
