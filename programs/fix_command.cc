@@ -135,7 +135,7 @@ std::string ChangesMade(const DataFileFixer& fixer, bool utf8, const CheckOption
 int Rewrite(const std::string& shown, Source& source, bool utf8, const CheckOptions& options) {
   std::string reason;
   if (const std::string refusal = source.rewrite.Refusal(options.force); !refusal.empty()) {
-    Print(shown + ": error: not rewritten: " + refusal + "\n");
+    Print(shown + ": error: not rewritten: " + QuotedForTerminal(refusal, false) + "\n");
     return 2;
   }
   std::unique_ptr<DataFileFixer> fixer;
@@ -145,6 +145,11 @@ int Rewrite(const std::string& shown, Source& source, bool utf8, const CheckOpti
         return FixInto(source, *fixer, write, reason) && fixer->UnmappableCount() == 0 && source.convertible;
       },
       reason);
+  if (outcome == FileRewrite::Outcome::kDeleted) {
+    Print(shown + ": error: not rewritten: the file was deleted while it was being fixed; nothing is made in its "
+                  "place\n");
+    return 2;
+  }
   if (outcome == FileRewrite::Outcome::kChanged) {
     Print(shown + ": error: not rewritten: the file changed while it was being fixed, and the version saved "
                   "meanwhile is kept; run --fix again\n");
@@ -155,7 +160,9 @@ int Rewrite(const std::string& shown, Source& source, bool utf8, const CheckOpti
     return 2;
   }
   ReportReplacements(shown, *fixer);
-  Print(shown + ": rewritten" + ChangesMade(*fixer, utf8, options, source.rewrite) + "\n");
+  const std::string& target = source.rewrite.LinkTarget();
+  const std::string through = target.empty() ? "" : " (the file it links to, " + QuotedForTerminal(target, false) + ")";
+  Print(shown + ": rewritten" + through + ChangesMade(*fixer, utf8, options, source.rewrite) + "\n");
   return 0;
 }
 

@@ -63,6 +63,44 @@ TEST(FileRewrite, AFileChangedAfterItWasReadIsLeftAsItWasSaved) {
   }
 }
 
+// A file deleted while it is fixed is told as deleted, and nothing is made
+// in its place.
+TEST(FileRewrite, AFileDeletedMeanwhileIsNotRecreated) {
+  Directory directory;
+  directory.Write("F", "old");
+  FileRewrite rewrite;
+  std::string reason;
+  ASSERT_TRUE(rewrite.Open(directory.path + "/F", reason)) << reason;
+  const std::string path = directory.path + "/F";
+  EXPECT_EQ(rewrite.Replace(Writing("new", [&] { unlink(path.c_str()); }), reason), FileRewrite::Outcome::kDeleted);
+  EXPECT_EQ(directory.Entries(), 0u);
+}
+
+// A link is followed only to a file its owner owns too (or a link of
+// root's); the file rewritten is named.
+TEST(FileRewrite, ALinkIsFollowedOnlyToAFileItsOwnerOwns) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the link another owner";
+  Directory directory;
+  directory.Write("target", "old");
+  const std::string link = directory.path + "/LINK", target = directory.path + "/target";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  {
+    FileRewrite rewrite;
+    std::string reason;
+    ASSERT_TRUE(rewrite.Open(link, reason)) << reason;
+    EXPECT_EQ(rewrite.Refusal(false), "");
+    EXPECT_EQ(rewrite.LinkTarget(), std::filesystem::canonical(target).string());
+  }
+  ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+  for (const bool forced : {false, true}) {
+    FileRewrite rewrite;
+    std::string reason;
+    ASSERT_TRUE(rewrite.Open(link, reason)) << reason;
+    EXPECT_NE(rewrite.Refusal(forced).find("a link is followed only to a file its owner owns too"), std::string::npos);
+  }
+  EXPECT_EQ(directory.Read("target"), "old");
+}
+
 TEST(FileRewrite, AnEndingSignalRemovesTheTemporaryFile) {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     Directory directory;

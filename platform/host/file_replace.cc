@@ -74,6 +74,8 @@ FileRewrite::~FileRewrite() {
 }
 
 bool FileRewrite::Open(const std::string& path, std::string& reason) {
+  struct stat link {};
+  if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) through_link_ = true, link_owner_ = link.st_uid;
   directory_ = OpenDirectoryOf(path, true, name_);
   if (directory_ < 0) {
     reason = Failed("cannot open the file's directory");
@@ -88,6 +90,7 @@ bool FileRewrite::Open(const std::string& path, std::string& reason) {
     reason = "not a regular file";
     return false;
   }
+  if (through_link_) target_ = DirectoryPath(directory_) + "/" + name_;
   return true;
 }
 
@@ -111,6 +114,10 @@ std::string FileRewrite::Refusal(bool forced) const {
     return "it has " + std::to_string(read_.st_nlink) +
            " hard links, and a rewrite would split them (the other names would keep the old text)";
   }
+  if (through_link_ && link_owner_ != 0 && link_owner_ != read_.st_uid) {
+    return "it is a symbolic link of user " + std::to_string(link_owner_) + " to " + target_ + ", a file of user " +
+           std::to_string(read_.st_uid) + ": a link is followed only to a file its owner owns too";
+  }
   if (forced) return "";
   if ((read_.st_mode & 0222) == 0 || faccessat(directory_, name_.c_str(), W_OK, AT_EACCESS) != 0) {
     return "it is read-only; --force rewrites it all the same";
@@ -121,6 +128,20 @@ std::string FileRewrite::Refusal(bool forced) const {
 bool FileRewrite::SameFile(const struct stat& status) const {
   return status.st_dev == read_.st_dev && status.st_ino == read_.st_ino && status.st_size == read_.st_size &&
          status.st_mtim.tv_sec == read_.st_mtim.tv_sec && status.st_mtim.tv_nsec == read_.st_mtim.tv_nsec;
+}
+
+// The name leads to nothing any more: the file was deleted.
+bool FileRewrite::Gone() const {
+  struct stat now {};
+  return fstatat(directory_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+// The path of an open directory, as the system names it.
+std::string FileRewrite::DirectoryPath(int directory) {
+  const std::string link = "/proc/self/fd/" + std::to_string(directory);
+  char path[4096];
+  const ssize_t length = readlink(link.c_str(), path, sizeof path);
+  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string("?");
 }
 
 // The name still leads to the file that was read, and nothing was written to it since.
@@ -156,7 +177,7 @@ FileRewrite::Outcome FileRewrite::Replace(const Producer& produce, std::string& 
 // that was read; where the file system cannot exchange, renames after the
 // same check.
 FileRewrite::Outcome FileRewrite::PutInPlace(const std::string& temporary, std::string& reason) {
-  if (!StillAsRead()) return Outcome::kChanged;
+  if (!StillAsRead()) return Gone() ? Outcome::kDeleted : Outcome::kChanged;
   if (!Exchange(directory_, temporary, name_)) {
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
       reason = Failed("cannot put the new file in the old one's place");

@@ -23,7 +23,7 @@ namespace greetpad {
 
 class FileRewrite {
  public:
-  enum class Outcome { kRewritten, kChanged, kFailed };
+  enum class Outcome { kRewritten, kChanged, kDeleted, kFailed };
   // Hands the new contents to `write` a piece at a time; false stops it.
   using Producer = std::function<bool(const std::function<bool(std::string_view)>& write)>;
 
@@ -39,7 +39,11 @@ class FileRewrite {
   bool ReadAll(const std::function<void(std::string_view)>& take, std::string& reason);
 
   // Why the file must not be rewritten, in plain words; empty when it may.
+  // A symbolic link is followed only to a file that the link's owner owns
+  // too, or where root owns the link: --force does not change that.
   std::string Refusal(bool forced) const;
+  // The file rewritten where the path given is a link to it; empty otherwise.
+  const std::string& LinkTarget() const { return target_; }
   // The mode bits that the rewritten file will not have.
   bool DropsSpecialBits() const { return (read_.st_mode & (S_ISUID | S_ISGID)) != 0; }
 
@@ -49,12 +53,17 @@ class FileRewrite {
 
  private:
   bool StillAsRead() const;
+  bool Gone() const;
+  static std::string DirectoryPath(int directory);
   bool SameFile(const struct stat& status) const;
   Outcome PutInPlace(const std::string& temporary, std::string& reason);
 
   int directory_ = -1, file_ = -1;
   std::string name_;
   struct stat read_ {};
+  bool through_link_ = false;
+  uid_t link_owner_ = 0;
+  std::string target_;
 };
 
 }  // namespace greetpad
