@@ -132,6 +132,7 @@ std::optional<std::vector<std::string>> ReadBack(const std::string& bytes) {
     }
     lines.push_back(cp437);
   }
+  if (file.ReadsUtf8()) return std::nullopt;  // known once the first block is in, lines or none
   return lines;
 }
 
