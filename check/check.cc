@@ -539,7 +539,7 @@ FileReport CheckSiteConf(Files& files, std::string_view name) {
   report.file = name;
   report.what = "settings of every program";
   FileError error;
-  const SiteConf conf = ReadSiteConf(files, name, &error);
+  const SiteConf conf = ReadSiteConf(files, name, &error, KeyHints::kNearest);
   if (error) {
     report.read_error = error.number;
     report.read_failure = std::string(error.reason.empty() ? "cannot be read" : error.reason);

@@ -79,6 +79,8 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 
 class ConfParser {
  public:
+  explicit ConfParser(KeyHints hints) : hints_(hints) {}
+
   SiteConf Parse(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     // A line ends at LF, CR LF or CR alone, as editors of every system save it.
@@ -114,7 +116,8 @@ class ConfParser {
     } else if (const std::optional<std::size_t> longest = LongestText(key)) {
       TakeText(number, key, value, *longest);
     } else {
-      Problem(number, "unknown key \"" + key + "\"; the nearest known one is " + NearestSetting(key), true);
+      const std::string hint = hints_ == KeyHints::kNearest ? "; the nearest known one is " + NearestSetting(key) : "";
+      Problem(number, "unknown key \"" + key + "\"" + hint, true);
     }
   }
 
@@ -146,20 +149,21 @@ class ConfParser {
     ++conf_.settings;
   }
 
+  KeyHints hints_;
   SiteConf conf_;
   std::vector<std::string> notice_;
 };
 
 }  // namespace
 
-SiteConf ParseSiteConf(std::string_view bytes) { return ConfParser().Parse(bytes); }
+SiteConf ParseSiteConf(std::string_view bytes, KeyHints hints) { return ConfParser(hints).Parse(bytes); }
 
-SiteConf ReadSiteConf(Files& files, std::string_view name, FileError* error) {
+SiteConf ReadSiteConf(Files& files, std::string_view name, FileError* error, KeyHints hints) {
   std::string bytes;
   FileError failure = ReadSmallFile(files, name, kLargestSiteConf, bytes);
   if (failure.number == io_error::kFileTooLarge) failure.reason = "larger than 64 KiB, so none of it is read";
   if (error != nullptr) *error = failure;
-  return failure ? SiteConf{} : ParseSiteConf(bytes);
+  return failure ? SiteConf{} : ParseSiteConf(bytes, hints);
 }
 
 std::string CountSettingOf(const VariantProfile& profile) {

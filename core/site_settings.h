@@ -41,12 +41,17 @@ struct SiteConf {
   std::size_t settings = 0;  // the lines that were taken
 };
 
-SiteConf ParseSiteConf(std::string_view bytes);
+// Whether an unknown key's problem names the nearest known key: the checker
+// shows it; a run shows no problem, and works none out.
+enum class KeyHints { kNone, kNearest };
+
+SiteConf ParseSiteConf(std::string_view bytes, KeyHints hints = KeyHints::kNone);
 
 // Reads `name` through `files` and parses it. A file that is not there, or
 // cannot be read, or is larger than kLargestSiteConf, sets nothing; `error`
 // (if given) tells why, and is 0 when the file is there and read.
-SiteConf ReadSiteConf(Files& files, std::string_view name, FileError* error = nullptr);
+SiteConf ReadSiteConf(Files& files, std::string_view name, FileError* error = nullptr,
+                      KeyHints hints = KeyHints::kNone);
 
 // The key of a record-file program's count, such as QUOTE_COUNT; empty for
 // a program that draws no records.

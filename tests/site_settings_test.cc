@@ -58,6 +58,13 @@ TEST(SiteConf, EveryKindOfLineEndEndsALine) {
   }
 }
 
+// A run works out no hint for an unknown key: a long one costs nothing.
+TEST(SiteConf, ARunWorksOutNoHintForAnUnknownKey) {
+  const SiteConf conf = ParseSiteConf("COMPANY_NAM = ACME\n");
+  ASSERT_EQ(conf.problems.size(), 1u);
+  EXPECT_EQ(conf.problems[0].message, "unknown key \"COMPANY_NAM\"");
+}
+
 // A line that cannot be taken sets nothing, and says why on its line.
 TEST(SiteConf, ABadLineSetsNothingAndIsAProblemOnItsLine) {
   const struct {
@@ -83,7 +90,7 @@ TEST(SiteConf, ABadLineSetsNothingAndIsAProblemOnItsLine) {
       {"negative count", "TRIVIA_COUNT = -3", "TRIVIA_COUNT: a count is a number", false},
   };
   for (const auto& c : cases) {
-    const SiteConf conf = ParseSiteConf("# first\nCOMPANY_NAME = KEPT\n" + c.line + "\n");
+    const SiteConf conf = ParseSiteConf("# first\nCOMPANY_NAME = KEPT\n" + c.line + "\n", KeyHints::kNearest);
     ASSERT_EQ(conf.problems.size(), 1u) << c.name;
     EXPECT_EQ(conf.problems[0].line, 3u) << c.name;
     EXPECT_EQ(conf.problems[0].message.rfind(c.problem, 0), 0u) << c.name << ": " << conf.problems[0].message;
