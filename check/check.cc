@@ -9,6 +9,7 @@
 
 #include "check/encoding.h"
 #include "platform/cp437.h"
+#include "platform/unicode.h"
 #include "core/site_values.h"
 #include "check/line_reading.h"
 #include "platform/toolkit/text_file.h"
@@ -374,12 +375,19 @@ void NoteDayEntry(int date, std::size_t number, std::map<int, DayEntries>& days,
   }
 }
 
+// The first `count` characters of a line as read (UTF-8, whole clusters).
+std::string_view FirstCharacters(std::string_view text, std::size_t count) {
+  std::size_t at = 0;
+  for (; count > 0 && at < text.size(); --count) at += unicode::NextCluster(text.substr(at)).length;
+  return text.substr(0, at);
+}
+
 void CheckDatedLine(std::size_t number, const Text& line, std::size_t limit, std::map<int, DayEntries>& days,
                     FileReport& report) {
   const int date = DateOf(line);
   if (date == 0) {
     AddMade(report, number, Severity::kError, "not-a-date", [&] {
-      return QuotedForTerminal(line.View().substr(0, kDateLength)) +
+      return "\"" + Utf8ForTerminal(FirstCharacters(line.View(), kDateLength)) + "\"" +
              " is not a month and day as four digits: this line never shows";
     });
     return;

@@ -135,6 +135,11 @@ TEST(Check, EachFaultIsReportedWhereItStands) {
        {"0 note no entries for 364 days (the window is shown empty): 01-01 to 02-28, 03-01 to 07-03, 07-05 to 12-31",
         "1 warning text of 80 characters is cut to 72", "1:87 warning a tab shows",
         "2 note shown only on the 29th of February"}},
+      {"dated: letters where the date goes, as the file's characters", &kEventsProfile,
+       Lines({"Caf\x82 au lait", "0101 ok"}),
+       {"0 note no entries for 365 days", "1 error \"Caf\u00E9\" is not a month and day"}},
+      {"dated: UTF-8 letters where the date goes", &kEventsProfile, Lines({"\u041A\u0430\u0444\u0435 x", "0101 ok"}),
+       {"0 note no entries for 365 days", "1 error \"\u041A\u0430\u0444\u0435\" is not a month and day"}},
       {"dated: nothing dated", &kEventsProfile, Lines({"hello"}),
        {"0 error no line carries a month and day", "1 error \"hell\" is not a month and day"}},
   };
