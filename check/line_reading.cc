@@ -142,7 +142,11 @@ void ReadOpenFile(TextFile& file, ByteFacts& facts, const LinePassing& passing,
     detector.StartLine(++number);
     file.ReadLine(line, shape, raw);
     detector.EndLine();
-    const std::size_t cells = file.ReadsUtf8() ? unicode::CellsOf(unicode::FromUtf8(utf8_line)) : shape.length;
+    // A UTF-8 line is measured whole only where the reader cut it.
+    const bool cut = line.Length() == Text::kCapacity && shape.length > line.View().size();
+    const std::size_t cells = !file.ReadsUtf8() ? shape.length
+                              : cut             ? unicode::CellsOf(unicode::FromUtf8(utf8_line))
+                                                : line.Length();
     NoteLine(number, shape, cells, line_feeds, facts);
     if (IsBlank(last)) facts.trailing_blanks.Note(number, shape.length);
     take(number, line);

@@ -217,8 +217,29 @@ std::string FromCp437(std::string_view bytes) {
   return text;
 }
 
+namespace {
+
+// Whether composing could change the text: a combining mark, a character
+// that composition leaves decomposed (a singleton such as the ohm sign), or
+// a Hangul jamo. Most lines of a file hold none, and are already composed.
+bool MayCompose(std::string_view valid) {
+  for (std::size_t at = 0; at < valid.size();) {
+    std::size_t length = 0;
+    const char32_t code = CodeAt(valid.substr(at), length);
+    at += length;
+    if (code < 0x300) continue;
+    const utf8proc_property_t* property = utf8proc_get_property(static_cast<utf8proc_int32_t>(code));
+    const bool jamo = (code >= 0x1100 && code <= 0x11FF) || (code >= 0xA960 && code <= 0xA97F) ||
+                      (code >= 0xD7B0 && code <= 0xD7FF);
+    if (property->combining_class != 0 || property->comp_exclusion || jamo) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string ComposedNfc(std::string_view valid) {
-  if (IsAscii(valid)) return std::string(valid);
+  if (IsAscii(valid) || !MayCompose(valid)) return std::string(valid);
   utf8proc_uint8_t* composed = nullptr;
   const utf8proc_ssize_t length =
       utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()), static_cast<utf8proc_ssize_t>(valid.size()),
