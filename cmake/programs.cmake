@@ -21,7 +21,9 @@ if(GREETPAD_PROGRAMS STREQUAL "")
 endif()
 
 # A count at build is for a program there is.
-foreach(variable IN LISTS variables)
+get_cmake_property(count_settings VARIABLES)
+list(FILTER count_settings INCLUDE REGEX "^GREETPAD_[A-Z0-9]+_COUNT$")
+foreach(variable IN LISTS count_settings)
   string(REGEX REPLACE "^GREETPAD_([A-Z0-9]+)_COUNT$" "\\1" program "${variable}")
   string(TOLOWER "${program}" program)
   if(NOT program IN_LIST GREETPAD_PROGRAMS)

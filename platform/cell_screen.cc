@@ -56,26 +56,7 @@ char PlainFormOf(CellCharacter character) {
 std::string GlyphOf(CellCharacter character) {
   if (character < kUnicodeBase) return std::string(Cp437Glyph(static_cast<unsigned char>(character)));
   if (character == kWideContinuation) return "";
-  if (character < kClusterBase) {
-    const char32_t code = character - kUnicodeBase;
-    std::string text;
-    if (code < 0x80) {
-      text += static_cast<char>(code);
-    } else if (code < 0x800) {
-      text += static_cast<char>(0xC0 | (code >> 6));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      text += static_cast<char>(0xE0 | (code >> 12));
-      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      text += static_cast<char>(0xF0 | (code >> 18));
-      text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return text;
-  }
+  if (character < kClusterBase) return unicode::Utf8Of(character - kUnicodeBase);
   const std::vector<std::string>& texts = KnownClusters().texts;
   const std::size_t number = character - kClusterBase;
   return number < texts.size() ? texts[number] : "?";

@@ -97,20 +97,24 @@ bool FixInto(Source& source, DataFileFixer& fixer, const std::function<bool(std:
   return read && written && write(out);
 }
 
-bool FileIsUtf8(FileRewrite& rewrite, bool& utf8, std::string& reason) {
-  Utf8Detector detector;
-  detector.StartLine(1);
-  if (!rewrite.ReadAll([&](std::string_view bytes) { detector.Take(bytes); }, reason)) return false;
-  detector.EndLine();
-  utf8 = detector.Finding().is_utf8;
-  return true;
-}
+// What the file is written in: UTF-8, or UTF-16 (told by its first bytes).
+struct FileEncoding {
+  bool utf8 = false, utf16 = false;
+};
 
-bool IsUtf16(FileRewrite& rewrite) {
+bool ReadEncoding(FileRewrite& rewrite, FileEncoding& encoding, std::string& reason) {
+  constexpr std::size_t kFirstBytes = 512;
+  Utf8Detector detector;
   std::string first;
-  std::string reason;
-  rewrite.ReadAll([&](std::string_view bytes) { first.append(bytes.substr(0, std::min<std::size_t>(bytes.size(), 512 - std::min<std::size_t>(512, first.size())))); }, reason);
-  return LooksLikeUtf16(first);
+  detector.StartLine(1);
+  const auto take = [&](std::string_view bytes) {
+    if (first.size() < kFirstBytes) first.append(bytes.substr(0, kFirstBytes - first.size()));
+    detector.Take(bytes);
+  };
+  if (!rewrite.ReadAll(take, reason)) return false;
+  detector.EndLine();
+  encoding = {detector.Finding().is_utf8, LooksLikeUtf16(first)};
+  return true;
 }
 
 int CannotFix(const std::string& shown, const std::string& reason) {
@@ -182,10 +186,13 @@ int FixFile(const std::string& file, const CheckOptions& options) {
     Print(shown + ": error: cannot be fixed: iconv knows no encoding " + QuotedForTerminal(options.from, false) + "\n");
     return 2;
   }
-  bool utf8 = !options.from.empty();
-  if (!rewrite.Open(file, reason) || (!utf8 && !FileIsUtf8(rewrite, utf8, reason))) return CannotFix(shown, reason);
+  FileEncoding encoding{!options.from.empty(), false};
+  if (!rewrite.Open(file, reason) || (!encoding.utf8 && !ReadEncoding(rewrite, encoding, reason))) {
+    return CannotFix(shown, reason);
+  }
+  const bool utf8 = encoding.utf8;
   Source source{rewrite, options.from};
-  if (options.from.empty() && IsUtf16(rewrite)) {
+  if (encoding.utf16) {
     Print(shown + ": error: written in UTF-16: greetpad-check --fix --from=UTF-16 " + shown +
           " converts it; the file is left as it was\n");
     return 1;

@@ -178,14 +178,13 @@ void ScreenEncoder::EncodeRow(const CellScreen& screen, int row, std::string& ou
     }
     if (cell.character == kWideContinuation) {
       // The right half changed alone: its left half is sent again.
-      next_continues_ = true;
-      if (column > 1) Put(column - 1, row, screen.At(column - 1, row), out);
+      if (column > 1) Put(column - 1, row, screen.At(column - 1, row), true, out);
       ++column;
       continue;
     }
-    next_continues_ = column < CellScreen::kWidth && screen.At(column + 1, row).character == kWideContinuation;
-    Put(column, row, cell, out);
-    column += next_continues_ && column < traits_.columns ? 2 : 1;
+    const bool left_half = column < CellScreen::kWidth && screen.At(column + 1, row).character == kWideContinuation;
+    Put(column, row, cell, left_half, out);
+    column += left_half && column < traits_.columns ? 2 : 1;
   }
 }
 
@@ -244,9 +243,8 @@ bool ScreenEncoder::ErasePays(int column, int run) const {
 // A wide character is sent from its left half and moves the terminal's
 // cursor two columns; at the terminal's last column it would be split, and
 // a blank goes there instead.
-void ScreenEncoder::Put(int column, int row, Cell cell, std::string& out) {
-  const bool wide = column < CellScreen::kWidth && cell.character != kWideContinuation &&
-                    next_continues_;
+void ScreenEncoder::Put(int column, int row, Cell cell, bool left_half, std::string& out) {
+  const bool wide = left_half && cell.character != kWideContinuation;
   if (wide && column >= traits_.columns) cell.character = ' ';
   MoveTo(column, row, out);
   if (IsBlank(cell)) {

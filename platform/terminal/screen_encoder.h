@@ -71,7 +71,8 @@ class ScreenEncoder {
   void MoveTo(int column, int row, std::string& out);
   bool CanResend(int from, int to, int row) const;
   void SetRendition(Attribute attribute, std::string& out);
-  void Put(int column, int row, Cell cell, std::string& out);
+  // `left_half`: the cell is the left half of a wide character.
+  void Put(int column, int row, Cell cell, bool left_half, std::string& out);
   void PutGlyph(CellCharacter character, std::string& out);
 
   TerminalTraits traits_;
@@ -80,7 +81,6 @@ class ScreenEncoder {
   int pen_ = -1;              // the attribute the terminal writes with, -1 when unknown
   int at_column_ = 0, at_row_ = 0;  // the terminal's cursor, 0 when unknown
   int cursor_visible_ = -1;
-  bool next_continues_ = false;  // the cell being sent is the left half of a wide character
   bool line_drawing_enabled_ = false;  // enable_line_drawing has been sent
   int line_drawing_ = -1;  // whether the terminal is in its line-drawing set, -1 when unknown
   // Of the row being sent, by column: made before the row is sent, they hold

@@ -16,7 +16,7 @@ bool TextFile::Open(std::string_view name) {
   before_[0] = '\r', before_[1] = '\n';  // the file's first byte starts a line
   ended_ = source_ == nullptr;
   first_block_ = true;
-  first_translation_ = true;
+  last_read_ = '\0';
   utf8_ = line_feed_ends_ = false;
   pending_failure_ = 0;
   return source_ != nullptr;
@@ -92,9 +92,8 @@ void TextFile::LineFeedsToCarriageReturns(std::size_t from) {
   if (from >= length_) return;
   char* block = block_.get();
   const char last_read = block[length_ - 1];
-  greetpad::LineFeedsToCarriageReturns(block + from, block + length_, from == 0 && first_translation_ ? '\0' : last_read_);
+  greetpad::LineFeedsToCarriageReturns(block + from, block + length_, last_read_);
   last_read_ = last_read;
-  first_translation_ = false;
 }
 
 // The byte `back` (1 or 2) places before `offset` in the block, from the

@@ -111,7 +111,6 @@ class TextFile {
   long pending_failure_ = 0;  // a read that failed after the first block's first bytes
   bool utf8_ = false;
   bool line_feed_ends_ = false;
-  bool first_translation_ = true;
   char last_read_ = '\0';  // the last byte read, before any LF in it became CR
   std::string line_bytes_;  // the line being read, as it stands in the file
 };
