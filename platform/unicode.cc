@@ -268,4 +268,19 @@ std::string FromUtf8(std::string_view bytes) {
   return ComposedNfc(valid);
 }
 
+std::size_t DroppedAtFront(std::string_view bytes, bool& cut) {
+  std::size_t at = 0;
+  while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) >= 0x80) {
+    const Utf8Character character = DecodeUtf8(bytes.substr(at));
+    if (character.length == 0) {
+      cut = Utf8LengthAfterLead(static_cast<unsigned char>(bytes[at])) > bytes.size() - at;
+      return at;
+    }
+    if (!IsFormatControl(character.code)) break;
+    at += character.length;
+  }
+  cut = at == bytes.size();
+  return at;
+}
+
 }  // namespace greetpad::unicode

@@ -38,6 +38,9 @@ bool IsValidUtf8(std::string_view bytes, bool may_be_cut = false);
 // character of its code page 437 glyph, and format controls (such as the
 // direction overrides) are dropped, but for the joiner that emoji need.
 std::string FromUtf8(std::string_view bytes);
+// How many bytes at the front of UTF-8 `bytes` are characters that FromUtf8
+// drops; `cut` tells that they may go on past the end of `bytes`.
+std::size_t DroppedAtFront(std::string_view bytes, bool& cut);
 // Valid UTF-8 composed to NFC, nothing dropped.
 std::string ComposedNfc(std::string_view utf8);
 // Code page 437 bytes as text: each byte one character, 0 to 127 as

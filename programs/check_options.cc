@@ -33,12 +33,12 @@ constexpr const char* kUsageHead =
     ".orig, ~), or from --program, which names it for every file:\n";
 constexpr const char* kUsageOptions =
     "Options:\n"
-    "  --fix            first rewrite each file into the programs' format: UTF-8 to code\n"
-    "                   page 437, a lone LF or CR to CR LF, a byte-order mark dropped,\n"
-    "                   tabs expanded to blanks (stops every 8 columns), blanks and tabs at\n"
-    "                   the ends of lines dropped; a file with a character that code page\n"
-    "                   437 lacks is left as it was, each such character reported; a file\n"
-    "                   with other hard links, or a read-only one, is not rewritten\n"
+    "  --fix            first rewrite each file into the programs' format: UTF-8 stays\n"
+    "                   UTF-8, composed (NFC), a lone LF or CR to CR LF, a byte-order mark\n"
+    "                   dropped, tabs expanded to blanks (stops every 8 columns), blanks and\n"
+    "                   tabs at the ends of lines dropped; a file with a byte that is no\n"
+    "                   UTF-8 in a UTF-8 file is left as it was, each such byte reported; a\n"
+    "                   file with other hard links, or a read-only one, is not rewritten\n"
     "  --from=ENCODING  with --fix, the files are written in ENCODING (any name iconv knows:\n"
     "                   latin1, koi8-r, windows-1251, iso-8859-2, UTF-16, ...); they are\n"
     "                   rewritten in UTF-8\n"

@@ -4,6 +4,7 @@
 #include <bit>
 #include <utility>
 
+#include "platform/unicode.h"
 #include "sources/record_format.h"
 
 namespace greetpad {
@@ -13,6 +14,13 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 std::size_t RingBitsFor(std::size_t attempt_lines) { return std::bit_ceil(attempt_lines + 2); }
 
+// The line as the draw cuts an item line: to whole characters within the
+// limit's cells.
+std::string_view CutToCells(std::string_view line, std::size_t cells) {
+  if (line.size() <= cells) return line;
+  return line.substr(0, unicode::IsAscii(line) ? cells : unicode::BytesWithin(line, cells));
+}
+
 }  // namespace
 
 std::uint8_t KindOfLine(std::string_view line, std::size_t item_line_limit) {
@@ -20,7 +28,7 @@ std::uint8_t KindOfLine(std::string_view line, std::size_t item_line_limit) {
   if (record_format::CountsWhenSkipped(line)) kind |= line_kind::kExactStar;
   if (record_format::EndsRecordWhenRead(line)) kind |= line_kind::kStartsWithStar;
   if (record_format::IsSeparator(line)) kind |= line_kind::kStartsWithDash;
-  if (record_format::IsStarItem(line.substr(0, item_line_limit))) kind |= line_kind::kStarItem;
+  if (record_format::IsStarItem(CutToCells(line, item_line_limit))) kind |= line_kind::kStarItem;
   return kind;
 }
 

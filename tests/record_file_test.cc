@@ -410,19 +410,15 @@ PlainDrawn DrawLineByLine(const std::string& bytes, const VariantProfile& profil
 // Random files of short and long records, runs of one line and attempts
 // that reach their line limit: wherever the plain draw shows a record, the
 // draw shows the same one, measured alike, with the generator where it left
-// it, though it passes many lines unread.
-TEST(DrawRecord, ShowsWhatTheRulesShowLineByLine) {
-  const std::vector<std::string> pieces[] = {
-      {"Q", "- A", "*"}, {"1", "2", "3", "4", "5", "6", "7", "- B", "*"}, {"*"}, {"- C", "x", "*"},
-      {"Q", "*x", "- D", "*"}, {std::string(80, 'w'), "- E", "*"}, {" *", "- F", "*"}, {"-", "-", "-", "*"},
-      {"a", "b", "c", "d", "e", "- five and one", "*"}, {"a", "b", "c", "d", "e", "f", "- six and one", "*"},
-      {"a", "b", "c", "d", "- four", "and more", "*"}};
-  RandomState random{5150};
+// it, though it passes many lines unread. Each file begins with `first`.
+void ExpectTheDrawShowsWhatTheRulesShow(const std::vector<std::vector<std::string>>& pieces, const std::string& first,
+                                        std::uint32_t seed) {
+  RandomState random{seed};
   int compared = 0;
   for (int trial = 0; trial < 600; ++trial) {
-    std::vector<std::string> lines;
+    std::vector<std::string> lines{first};
     for (int i = RandomBelow(random, 40); i > 0; --i) {
-      const auto& piece = pieces[RandomBelow(random, 11)];
+      const auto& piece = pieces[RandomBelow(random, static_cast<std::uint16_t>(pieces.size()))];
       for (int repeat = RandomBelow(random, 5) == 0 ? RandomBelow(random, 3000) : 1; repeat > 0; --repeat) {
         lines.insert(lines.end(), piece.begin(), piece.end());
       }
@@ -454,6 +450,29 @@ TEST(DrawRecord, ShowsWhatTheRulesShowLineByLine) {
     ASSERT_EQ(run.random.S, plain.state) << trial;
   }
   EXPECT_GT(compared, 300);
+}
+
+const std::vector<std::vector<std::string>> kCodePagePieces = {
+    {"Q", "- A", "*"}, {"1", "2", "3", "4", "5", "6", "7", "- B", "*"}, {"*"}, {"- C", "x", "*"},
+    {"Q", "*x", "- D", "*"}, {std::string(80, 'w'), "- E", "*"}, {" *", "- F", "*"}, {"-", "-", "-", "*"},
+    {"a", "b", "c", "d", "e", "- five and one", "*"}, {"a", "b", "c", "d", "e", "f", "- six and one", "*"},
+    {"a", "b", "c", "d", "- four", "and more", "*"}};
+
+TEST(DrawRecord, ShowsWhatTheRulesShowLineByLine) { ExpectTheDrawShowsWhatTheRulesShow(kCodePagePieces, "Q", 5150); }
+
+// The same in UTF-8, where a line's first character may be one that reading
+// drops (a byte-order mark of a file pasted in, a zero-width space), and
+// the item limit cuts between characters of two cells or before a mark.
+TEST(DrawRecord, ShowsWhatTheRulesShowLineByLineInUtf8) {
+  std::vector<std::vector<std::string>> pieces = kCodePagePieces;
+  const std::vector<std::vector<std::string>> utf8 = {
+      {"\xEF\xBB\xBF*"}, {"\xEF\xBB\xBFQ", "\xEF\xBB\xBF- \xD0\x96", "\xEF\xBB\xBF*"},
+      {"\xE2\x80\x8B *", "- Z", "*"}, {"\xD0\x96\xD0\xB8", "\xE2\x80\x9C- \xD0\xA2", "- T", "*"},
+      {std::string(71, ' ') + "*\xE4\xB8\xAD", "- W", "*"}, {std::string(72, ' ') + "*\xE4\xB8\xAD", "- W", "*"},
+      {std::string(73, ' ') + "*\xE4\xB8\xAD", "- W", "*"}, {std::string(71, ' ') + "*\xCC\x81", "- V", "*"},
+      {std::string(73, ' ') + "*\xCC\x81", "- V", "*"}, {"\xEF\xBB\xBF", "- U", "*"}};
+  pieces.insert(pieces.end(), utf8.begin(), utf8.end());
+  ExpectTheDrawShowsWhatTheRulesShow(pieces, "\xD0\x96", 5151);
 }
 
 // A file that cannot be opened, or whose reads fail anywhere in a draw

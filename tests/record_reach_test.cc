@@ -120,26 +120,36 @@ TEST(RecordReach, OnePassAgreesWithThePlainModel) {
 }
 
 // Random small record files: the draw always ends, it stops for want of a
-// record only where none can be reached, and never where one can be.
+// record only where none can be reached, and never where one can be. Every
+// other file is UTF-8, with lines that begin with a character that reading
+// drops and lines that the item limit cuts between characters.
 TEST(RecordReach, TheDrawAgreesWithTheAnalysis) {
   const std::string long_star = std::string(72, ' ') + "*";  // an item "*" only when not cut
-  const char* alphabet[] = {"Q", "*", "* ", "- A", "x", "*x", "-", long_star.c_str()};
+  const std::vector<std::string> code_page = {"Q", "*", "* ", "- A", "x", "*x", "-", long_star};
+  std::vector<std::string> utf8 = code_page;
+  utf8.insert(utf8.end(), {"\xEF\xBB\xBF*", "\xEF\xBB\xBF- A", "\xE2\x80\x8B *", std::string(70, ' ') + "*\xE4\xB8\xAD",
+                           std::string(71, ' ') + "*\xCC\x81"});
   RandomState random{4711};
   for (int trial = 0; trial < 3000; ++trial) {
-    std::string bytes;
-    const VariantProfile& profile = trial % 2 ? kQuoteProfile : kTriviaProfile;
+    const VariantProfile& profile = trial % 4 < 2 ? kQuoteProfile : kTriviaProfile;
+    const std::vector<std::string>& alphabet = trial % 2 ? utf8 : code_page;
     std::vector<std::string> lines;
-    const int count = RandomBelow(random, 16);
-    for (int i = 0; i < count; ++i) {
-      const char* line = alphabet[RandomBelow(random, 8)];
-      bytes += std::string(line) + "\r\n";
-      lines.push_back(line);
+    if (trial % 2) lines.push_back("\xD0\x96");
+    for (int i = RandomBelow(random, 16); i > 0; --i) {
+      lines.push_back(alphabet[RandomBelow(random, static_cast<std::uint16_t>(alphabet.size()))]);
     }
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
     const TimeOfDay clock{10, RandomBelow(random, 60), RandomBelow(random, 60), RandomBelow(random, 100)};
     const testing::DrawOutcome drawn = testing::DrawFrom(profile, bytes, clock, random.S);
     const int status = drawn.status;
     const DailyText& text = drawn.text;
     const std::uint16_t halved = record_format::HalvedCount(profile.NOQUOTES);
+    // The lines as read: a dropped character at a line's start is gone.
+    for (std::string& line : lines) {
+      if (line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+      if (line.starts_with("\xE2\x80\x8B")) line.erase(0, 3);
+    }
     if (status == kNoRecordStatus) {
       EXPECT_FALSE(CanShow(lines, halved, halved)) << bytes;
     } else {

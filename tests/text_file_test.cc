@@ -126,15 +126,20 @@ bool StartsWithStop(const std::string& line, FirstBytes stops) {
 }
 
 // Skipping lines through the blocks against reading them one by one, on
-// random bytes of the kinds that end or mark lines, with reads cut at any
-// length so lines, CR LF pairs and Ctrl-Z fall across blocks and 16-byte steps.
-TEST(TextFile, SkippingLinesPassesWhatReadingThemWould) {
-  RandomState random{1917};
-  const char alphabet[] = {'\r', '\n', '*', '-', ' ', 'x', '\t', '\x1A', '7', '\r'};
+// random pieces of the kinds that end or mark lines, with reads cut at any
+// length so lines, CR LF pairs and Ctrl-Z fall across blocks and 16-byte
+// steps (past the first block, which is read whole, `head`). With characters
+// of two and three bytes among them the file reads as UTF-8, where a line
+// that begins with a character that reading drops (a byte-order mark, a
+// zero-width space) reads as beginning after it.
+void ExpectSkippingPassesWhatReadingThemWould(const std::vector<std::string>& alphabet, const std::string& head,
+                                              std::uint32_t seed) {
+  RandomState random{seed};
   const FirstBytes choices[] = {{'*', '\0', false}, {'-', '\0', false}, {'*', '-', true}, {'7', '0', false}, {}};
   for (int trial = 0; trial < 4000; ++trial) {
-    std::string bytes(RandomBelow(random, 120), ' ');
-    for (char& c : bytes) c = alphabet[RandomBelow(random, trial % 3 == 0 ? 7 : 10)];
+    std::string bytes = trial % 2 ? head : "";
+    const auto pieces = static_cast<std::uint16_t>(trial % 3 == 0 ? 7 : alphabet.size());
+    for (int i = RandomBelow(random, 120); i > 0; --i) bytes += alphabet[RandomBelow(random, pieces)];
     const std::vector<std::string> lines = ReadAll(bytes);
     MemoryMachine machine;
     machine.SetReadChunk(1 + RandomBelow(random, 80));
@@ -156,6 +161,18 @@ TEST(TextFile, SkippingLinesPassesWhatReadingThemWould) {
     }
     ASSERT_EQ(file.SkipLines(5, {}), 0u);
   }
+}
+
+TEST(TextFile, SkippingLinesPassesWhatReadingThemWould) {
+  const std::string head = std::string(TextFile::kSniffedBytes, 'h') + "\r\n";
+  ExpectSkippingPassesWhatReadingThemWould({"\r", "\n", "*", "-", " ", "x", "\t", "\x1A", "7", "\r"}, head, 1917);
+}
+
+TEST(TextFile, SkippingUtf8LinesPassesWhatReadingThemWould) {
+  const std::string head = "\xC3\xA9" + std::string(TextFile::kSniffedBytes, 'h') + "\r\n";
+  ExpectSkippingPassesWhatReadingThemWould({"\r", "\n", "*", "-", " ", "x", "\xEF\xBB\xBF", "\xE2\x80\x8B",
+                                            "\xD0\x96", "\xE2\x80\x9C", "\xC3\xA9", "7", "\r\n"},
+                                           head, 1918);
 }
 
 // Passing repeats of a line against reading on line by line: lines of a
@@ -223,7 +240,8 @@ LineWalk PlainWalk(const char* at, const char* end, const char before[2], std::s
     if (byte == '\x1A') return {LineWalk::kEndOfFileByte, at, lines};
     const bool starts = (one_back == '\r' && byte != '\n') || (one_back == '\n' && two_back == '\r');
     const bool chosen = (byte != '\0' && (byte == stops.first || byte == stops.second)) ||
-                        (stops.blanks_and_controls && static_cast<unsigned char>(byte) <= ' ' && byte != '\r');
+                        (stops.blanks_and_controls && static_cast<unsigned char>(byte) <= ' ' && byte != '\r') ||
+                        (stops.non_ascii && static_cast<unsigned char>(byte) >= 0x80);
     if (starts && chosen) return {LineWalk::kFirstByte, at, lines};
     if (byte == '\r' && ++lines == most) return {LineWalk::kCounted, at + 1, lines};
     two_back = one_back, one_back = byte;
@@ -235,8 +253,8 @@ LineWalk PlainWalk(const char* at, const char* end, const char before[2], std::s
 // end or mark lines, at every length, alignment and line count.
 TEST(WalkLines, TheFastWalksStopWhereThePlainOneDoes) {
   RandomState random{1066};
-  const char alphabet[] = {'\r', '\n', '*', '-', ' ', 'x', '\t', '\x1A', 'y', '\r', 'z', 'q'};
-  const FirstBytes choices[] = {{'*', '\0', false}, {'-', '\0', false}, {'*', '-', true}, {}};
+  const char alphabet[] = {'\r', '\n', '*', '-', ' ', 'x', '\t', '\x1A', 'y', '\r', 'z', '\xD0'};
+  const FirstBytes choices[] = {{'*', '\0', false}, {'-', '\0', false}, {'*', '-', true, true}, {}};
   for (int trial = 0; trial < 20000; ++trial) {
     std::string bytes(RandomBelow(random, 200), ' ');
     for (char& c : bytes) c = alphabet[RandomBelow(random, trial % 2 ? 7 : 12)];

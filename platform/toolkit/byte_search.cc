@@ -39,10 +39,6 @@ const char* AfterLineEndOneByOne(const char* at, const char* end, std::string_vi
 
 constexpr char kEndOfFileByte = '\x1A';
 
-bool IsStop(char byte, FirstBytes stops) {
-  if (byte != '\0' && (byte == stops.first || byte == stops.second)) return true;
-  return stops.blanks_and_controls && static_cast<unsigned char>(byte) <= ' ' && byte != '\r';
-}
 
 LineWalk WalkOneByOne(const char* at, const char* end, char before2, char before1, std::size_t most,
                       FirstBytes stops, std::size_t lines) {
@@ -50,7 +46,7 @@ LineWalk WalkOneByOne(const char* at, const char* end, char before2, char before
     const char byte = *at;
     if (byte == kEndOfFileByte) return {LineWalk::kEndOfFileByte, at, lines};
     const bool starts_line = (before1 == '\r' && byte != '\n') || (before1 == '\n' && before2 == '\r');
-    if (starts_line && IsStop(byte, stops)) return {LineWalk::kFirstByte, at, lines};
+    if (starts_line && IsStopByte(byte, stops)) return {LineWalk::kFirstByte, at, lines};
     if (byte == '\r' && ++lines == most) return {LineWalk::kCounted, at + 1, lines};
     before2 = before1, before1 = byte;
   }
@@ -58,6 +54,12 @@ LineWalk WalkOneByOne(const char* at, const char* end, char before2, char before
 }
 
 }  // namespace
+
+bool IsStopByte(char byte, FirstBytes stops) {
+  if (byte != '\0' && (byte == stops.first || byte == stops.second)) return true;
+  if (stops.non_ascii && static_cast<unsigned char>(byte) >= 0x80) return true;
+  return stops.blanks_and_controls && static_cast<unsigned char>(byte) <= ' ' && byte != '\r';
+}
 
 namespace {
 
@@ -128,6 +130,7 @@ template <int N>
   if (stops.first != '\0') chosen |= here == Splat<N>(stops.first);
   if (stops.second != '\0') chosen |= here == Splat<N>(stops.second);
   if (stops.blanks_and_controls) chosen |= (here <= Splat<N>(' ')) & ~is_cr;
+  if (stops.non_ascii) chosen |= here >= Splat<N>('\x80');
   const V stop = ((after_cr | after_cr_lf) & chosen) | (here == Splat<N>(kEndOfFileByte));
   return {MoveMask(stop), MoveMask(is_cr)};
 }

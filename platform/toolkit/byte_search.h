@@ -34,12 +34,17 @@ inline int CountBits(unsigned sixteen_bits) {
 }
 
 // The bytes that make a line worth reading whole, by its first byte: up to
-// two given bytes and, where asked, every blank and control character but CR.
+// two given bytes and, where asked, every blank and control character but CR,
+// and every byte above 0x7F.
 struct FirstBytes {
   char first = '\0';
   char second = '\0';
   bool blanks_and_controls = false;
+  bool non_ascii = false;
 };
+
+// Whether a line's first byte is among `stops`.
+bool IsStopByte(char byte, FirstBytes stops);
 
 // Where a walk over whole lines stopped, and how many line ends it passed.
 struct LineWalk {

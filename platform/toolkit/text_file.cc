@@ -17,7 +17,7 @@ bool TextFile::Open(std::string_view name) {
   ended_ = source_ == nullptr;
   first_block_ = true;
   last_read_ = '\0';
-  utf8_ = line_feed_ends_ = false;
+  utf8_ = line_feed_ends_ = read_to_end_ = false;
   pending_failure_ = 0;
   return source_ != nullptr;
 }
@@ -62,6 +62,7 @@ bool TextFile::Refill(std::size_t keep) {
   }
   position_ = 0;
   length_ = keep + static_cast<std::size_t>(count);
+  if (count == 0) read_to_end_ = true;
   if (length_ == 0) ended_ = true;
   if (first_block_) LearnTheFormat();
   if (line_feed_ends_) LineFeedsToCarriageReturns(keep);
@@ -130,27 +131,61 @@ bool TextFile::SkipToLineStartingWith(std::string_view prefix) {
   return false;
 }
 
+// A line of a UTF-8 file that begins with characters that reading drops
+// (a byte-order mark inside the file, a zero-width space) reads as beginning
+// with the byte after them. So in such a file a walk asked to stop at some
+// first bytes stops at every line that begins above 0x7F, and goes on past
+// those that do not read as beginning with a stop.
+FirstBytes TextFile::StopsAsRead(FirstBytes stops) const {
+  stops.non_ascii = utf8_ && (stops.first != '\0' || stops.second != '\0' || stops.blanks_and_controls);
+  return stops;
+}
+
+// Whether a walk's stop at `offset`, a line's start, stands; unknown when
+// the characters dropped run on past the block.
+TextFile::LineStart TextFile::StopAsRead(std::size_t offset, FirstBytes stops) const {
+  if (!utf8_ || static_cast<unsigned char>(block_[offset]) < 0x80) return LineStart::kStop;
+  bool cut = false;
+  const std::size_t dropped = unicode::DroppedAtFront(std::string_view(block_.get() + offset, length_ - offset), cut);
+  // At the file's end they, or a character cut short, make a line without a stop.
+  if (cut) return read_to_end_ ? LineStart::kPass : LineStart::kUnknown;
+  // Nothing but a line end or the file's end after them: an empty line.
+  const char first = block_[offset + dropped];
+  return first != kEndOfFileByte && IsStopByte(first, stops) ? LineStart::kStop : LineStart::kPass;
+}
+
 // A walk never stops inside a line but at the end of the file, where the
 // line it was in counts as read when the walk passed some of its bytes.
 std::size_t TextFile::SkipLines(std::size_t most, FirstBytes stops, const RawBytes* raw) {
+  // A line start that needs more of the file to tell is walked again with
+  // it, unless it would keep most of a block.
+  constexpr std::size_t kMostKeptToTell = 4096;
   std::size_t skipped = 0;
   bool passed_bytes = false;
   while (skipped < most && Fill()) {
     const char before[2] = {ByteBefore(position_, 2), ByteBefore(position_, 1)};
     const char* block = block_.get();
-    const LineWalk walk = WalkLines(block + position_, block + length_, before, most - skipped, stops);
+    const LineWalk walk = WalkLines(block + position_, block + length_, before, most - skipped, StopsAsRead(stops));
     skipped += walk.lines;
-    passed_bytes = passed_bytes || walk.at != block + position_;
-    if (raw != nullptr && walk.at != block + position_) {
-      (*raw)(std::string_view(block + position_, static_cast<std::size_t>(walk.at - (block + position_))));
+    LineStart start = walk.stop == LineWalk::kFirstByte ? StopAsRead(walk.at - block, stops) : LineStart::kStop;
+    if (start == LineStart::kUnknown && static_cast<std::size_t>(block + length_ - walk.at) > kMostKeptToTell) {
+      start = LineStart::kStop;
     }
-    position_ = static_cast<std::size_t>(walk.at - block);
+    // A line that reads as not beginning with a stop is passed from its second byte on.
+    const char* passed_to = walk.at + (start == LineStart::kPass ? 1 : 0);
+    passed_bytes = passed_bytes || passed_to != block + position_;
+    if (raw != nullptr && passed_to != block + position_) {
+      (*raw)(std::string_view(block + position_, static_cast<std::size_t>(passed_to - (block + position_))));
+    }
+    position_ = static_cast<std::size_t>(passed_to - block);
     switch (walk.stop) {
       case LineWalk::kCounted:
         if (SkipLineFeedAfterCarriageReturn() && raw != nullptr) (*raw)("\n");
         return skipped;
       case LineWalk::kFirstByte:
-        return skipped;
+        if (start == LineStart::kStop) return skipped;
+        if (start == LineStart::kUnknown) Refill(length_ - position_);
+        break;
       case LineWalk::kEndOfFileByte:
         ended_ = true;
         return skipped + (passed_bytes && !AtLineStart(position_) ? 1 : 0);
@@ -165,10 +200,15 @@ std::size_t TextFile::SkipLines(std::size_t most, FirstBytes stops, const RawByt
 
 bool TextFile::LinesAheadWithout(std::size_t most, FirstBytes stops) const {
   if (ended_ || position_ >= length_) return false;
-  const char before[2] = {ByteBefore(position_, 2), ByteBefore(position_, 1)};
   const char* block = block_.get();
-  const LineWalk walk = WalkLines(block + position_, block + length_, before, most, stops);
-  return walk.stop == LineWalk::kCounted;
+  for (std::size_t from = position_;;) {
+    const char before[2] = {ByteBefore(from, 2), ByteBefore(from, 1)};
+    const LineWalk walk = WalkLines(block + from, block + length_, before, most, StopsAsRead(stops));
+    if (walk.stop != LineWalk::kFirstByte) return walk.stop == LineWalk::kCounted;
+    if (StopAsRead(static_cast<std::size_t>(walk.at - block), stops) != LineStart::kPass) return false;
+    most -= walk.lines;
+    from = static_cast<std::size_t>(walk.at - block) + 1;
+  }
 }
 
 std::size_t TextFile::SkipRepeats(std::string_view text, LineEnd end) {

@@ -64,8 +64,9 @@ class TextFile {
   // blocks rather than line by line.
   bool SkipToLineStartingWith(std::string_view prefix);
   // Reads past up to `most` whole lines, as ReadLine would, and stops before
-  // the first line that begins with a byte of `stops`; returns how many it
-  // read past. The search runs through the blocks rather than line by line.
+  // the first line that begins with a byte of `stops` as it reads (but it
+  // may stop at a line that begins with kilobytes of characters that reading
+  // drops); returns how many it read past. The search runs through the blocks rather than line by line.
   // `raw` (if any) gets every byte passed, line ends included.
   std::size_t SkipLines(std::size_t most, FirstBytes stops, const RawBytes* raw = nullptr);
   // Whether the next `most` lines are all there in the block already and
@@ -91,6 +92,9 @@ class TextFile {
   void Read(Text& line, LineShape* shape, const RawBytes* raw);
   bool Fill();
   bool Refill(std::size_t keep);
+  enum class LineStart { kStop, kPass, kUnknown };
+  FirstBytes StopsAsRead(FirstBytes stops) const;
+  LineStart StopAsRead(std::size_t offset, FirstBytes stops) const;
   char ByteBefore(std::size_t offset, std::size_t back) const;
   bool AtLineStart(std::size_t offset) const;
   bool SkipLineFeedAfterCarriageReturn();
@@ -111,6 +115,7 @@ class TextFile {
   long pending_failure_ = 0;  // a read that failed after the first block's first bytes
   bool utf8_ = false;
   bool line_feed_ends_ = false;
+  bool read_to_end_ = false;  // a read has found the end of the file
   char last_read_ = '\0';  // the last byte read, before any LF in it became CR
   std::string line_bytes_;  // the line being read, as it stands in the file
 };
