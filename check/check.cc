@@ -18,6 +18,7 @@
 #include "sources/record_format.h"
 #include "sources/record_reach.h"
 #include "check/record_walk.h"
+#include "check/setup.h"
 
 namespace greetpad {
 namespace {
@@ -553,11 +554,15 @@ FileReport CheckSiteConf(Files& files, std::string_view name) {
     report.read_failure = std::string(error.reason.empty() ? "cannot be read" : error.reason);
     return report;
   }
+  if (!conf.not_taken.empty()) {
+    Add(report, 0, Severity::kError, "not-taken",
+        "the programs take none of its settings: " + conf.not_taken + "; mend: " + MendOfAccess(name, conf.access, files.User(), false));
+  }
   for (const SettingProblem& problem : conf.problems) {
     Add(report, problem.line, problem.unknown_key ? Severity::kWarning : Severity::kError,
         problem.unknown_key ? "unknown-key" : "bad-setting", Utf8ForTerminal(problem.message));
   }
-  report.facts = Plural(conf.settings, "setting", "settings") + " taken";
+  report.facts = Plural(conf.not_taken.empty() ? conf.settings : 0, "setting", "settings") + " taken";
   return report;
 }
 

@@ -70,6 +70,47 @@ bool ProgramsChosen(std::string_view choice, std::string_view rotation, std::vec
   return !chosen.empty();
 }
 
+std::string MendOfAccess(std::string_view path, const FileAccess& access, std::uint32_t user, bool directory) {
+  const std::string quoted = QuotedForTerminal(path, false);
+  std::string mend;
+  if (access.owner != 0 && access.owner != user) mend = "chown root " + quoted;
+  if (!OthersWhoMayWrite(access, directory).empty()) mend += (mend.empty() ? "" : " and ") + ("chmod go-w " + quoted);
+  return mend;
+}
+
+namespace {
+
+std::string OwnerText(const PathAccess& path) {
+  const std::string uid = "uid " + std::to_string(path.access.owner);
+  return path.owner_name.empty() ? uid : QuotedForTerminal(path.owner_name, false) + " (" + uid + ")";
+}
+
+std::string AccessProblem(const PathAccess& path, std::uint32_t user) {
+  const std::string mend = MendOfAccess(path.path, path.access, user, path.directory);
+  if (mend.empty()) return "";
+  const std::string what = std::string(path.directory ? "the directory " : "") + QuotedForTerminal(path.path, false);
+  const std::string writers = OthersWhoMayWrite(path.access, path.directory);
+  std::string why;
+  if (path.access.owner != 0 && path.access.owner != user) why = "is owned by " + OwnerText(path) + ", neither root nor you";
+  if (!writers.empty()) why += (why.empty() ? "is" : ", and is") + (" writable by " + writers);
+  const std::string owner = path.owner_name.empty() ? "uid " + std::to_string(path.access.owner) : path.owner_name;
+  return what + " " + why + " (owner " + QuotedForTerminal(owner, false) + ", mode " + ModeText(path.access.mode) +
+         "): whoever else can write it changes what every login shows; mend: " + mend;
+}
+
+}  // namespace
+
+void AddAccessFindings(FileReport& report, const std::vector<PathAccess>& along, std::uint32_t user,
+                       std::vector<std::string>& reported) {
+  for (const PathAccess& path : along) {
+    if (std::find(reported.begin(), reported.end(), path.path) != reported.end()) continue;
+    const std::string problem = AccessProblem(path, user);
+    if (problem.empty()) continue;
+    reported.push_back(path.path);
+    report.AddFinding(0, Severity::kError, "access", problem);
+  }
+}
+
 FileReport CheckDefaults(std::string_view name, const DefaultsFile& defaults, std::string_view rotation,
                          bool data_is_directory) {
   FileReport report;

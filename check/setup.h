@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "platform/host/data_files.h"
 
 namespace greetpad {
 
@@ -29,5 +30,17 @@ bool ProgramsChosen(std::string_view choice, std::string_view rotation, std::vec
 // directory that is not one (as `is_directory` tells).
 FileReport CheckDefaults(std::string_view name, const DefaultsFile& defaults, std::string_view rotation,
                          bool data_is_directory);
+
+// The commands that leave a path to root or `user` alone: chown root, chmod
+// go-w; empty when it needs neither.
+std::string MendOfAccess(std::string_view path, const FileAccess& access, std::uint32_t user, bool directory);
+
+// Adds to `report` an error for each path of `along` (a path and the
+// directories above it) that someone besides root and `user` could change:
+// one owned by another user, or writable by group or others (a directory
+// without its sticky bit). A path in `reported` is passed over; each one
+// reported is added to it.
+void AddAccessFindings(FileReport& report, const std::vector<PathAccess>& along, std::uint32_t user,
+                       std::vector<std::string>& reported);
 
 }  // namespace greetpad

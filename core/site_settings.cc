@@ -158,12 +158,39 @@ class ConfParser {
 
 SiteConf ParseSiteConf(std::string_view bytes, KeyHints hints) { return ConfParser(hints).Parse(bytes); }
 
+std::string OthersWhoMayWrite(const FileAccess& access, bool directory) {
+  if (directory && (access.mode & 01000) != 0) return "";
+  const bool group = (access.mode & 020) != 0, others = (access.mode & 02) != 0;
+  return group && others ? "group and others" : group ? "group" : others ? "others" : "";
+}
+
+std::string ModeText(std::uint32_t mode) {
+  std::string text;
+  for (int shift = 9; shift >= 0; shift -= 3) text += static_cast<char>('0' + ((mode >> shift) & 07));
+  return text;
+}
+
+std::string WhyNotTaken(const FileAccess& access, std::uint32_t user) {
+  if (access.owner != 0 && access.owner != user) {
+    return "it is owned by user " + std::to_string(access.owner) + ", neither root nor the user " + std::to_string(user);
+  }
+  const std::string writers = OthersWhoMayWrite(access, false);
+  if (!writers.empty()) return "it is writable by " + writers + " (mode " + ModeText(access.mode) + ")";
+  return "";
+}
+
 SiteConf ReadSiteConf(Files& files, std::string_view name, FileError* error, KeyHints hints) {
   std::string bytes;
-  FileError failure = ReadSmallFile(files, name, kLargestSiteConf, bytes);
+  FileAccess access;
+  FileError failure = ReadSmallFile(files, name, kLargestSiteConf, bytes, &access);
   if (failure.number == io_error::kFileTooLarge) failure.reason = "larger than 64 KiB, so none of it is read";
   if (error != nullptr) *error = failure;
-  return failure ? SiteConf{} : ParseSiteConf(bytes, hints);
+  if (failure) return SiteConf{};
+  SiteConf conf = ParseSiteConf(bytes, hints);
+  conf.access = access;
+  conf.not_taken = WhyNotTaken(access, files.User());
+  if (!conf.not_taken.empty()) conf.texts.clear(), conf.counts.clear(), conf.notice_lines.reset();
+  return conf;
 }
 
 std::string CountSettingOf(const VariantProfile& profile) {

@@ -39,7 +39,22 @@ struct SiteConf {
   std::optional<std::vector<std::string>> notice_lines;  // set only when every NOTICE line is good
   std::vector<SettingProblem> problems;
   std::size_t settings = 0;  // the lines that were taken
+  // Why none of the file was taken, though it is there and read: someone
+  // besides root and the user could have written it.
+  std::string not_taken;
+  FileAccess access;  // as the file was read
 };
+
+// Who besides a file's owner may write it, as "group", "others" or "group
+// and others"; empty for no one. A directory's sticky bit keeps others
+// from replacing what is in it, so a sticky directory counts as written by
+// its owner alone.
+std::string OthersWhoMayWrite(const FileAccess& access, bool directory);
+// Permission bits as chmod takes them, such as "0644".
+std::string ModeText(std::uint32_t mode);
+// Why a settings file is not to be taken by `user`: owned by another user
+// than root and `user`, or writable by others; empty when it may be.
+std::string WhyNotTaken(const FileAccess& access, std::uint32_t user);
 
 // Whether an unknown key's problem names the nearest known key: the checker
 // shows it; a run shows no problem, and works none out.
@@ -49,7 +64,9 @@ SiteConf ParseSiteConf(std::string_view bytes, KeyHints hints = KeyHints::kNone)
 
 // Reads `name` through `files` and parses it. A file that is not there, or
 // cannot be read, or is larger than kLargestSiteConf, sets nothing; `error`
-// (if given) tells why, and is 0 when the file is there and read.
+// (if given) tells why, and is 0 when the file is there and read. Nor does
+// a file that the user of `files` may not take (`not_taken` says why; its
+// problems are still told).
 SiteConf ReadSiteConf(Files& files, std::string_view name, FileError* error = nullptr,
                       KeyHints hints = KeyHints::kNone);
 

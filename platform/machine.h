@@ -45,6 +45,13 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// Who owns a file and its permission bits (0644, a directory's sticky
+// bit 01000).
+struct FileAccess {
+  std::uint32_t owner = 0;
+  std::uint32_t mode = 0644;
+};
+
 // A file opened for reading. Read returns the number of bytes read, 0 at the
 // physical end, or minus an error number when the read fails.
 class ByteSource {
@@ -52,6 +59,8 @@ class ByteSource {
   virtual ~ByteSource() = default;
   virtual long Read(char* buffer, std::size_t size) = 0;
   virtual FileIdentity Identity() const = 0;
+  // As the open file has them, whatever its name leads to by now.
+  virtual FileAccess Access() const = 0;
 };
 
 // Error numbers of the file operations, in the numbering of the PC's run time.
@@ -86,6 +95,8 @@ class Files {
   virtual ~Files() = default;
   // Opens a data file for reading; on failure returns null and says why.
   virtual std::unique_ptr<ByteSource> OpenForReading(std::string_view name, FileError& error) = 0;
+  // The user the files are read for.
+  virtual std::uint32_t User() = 0;
 };
 
 // The time of day and the date.
@@ -140,6 +151,8 @@ class StandardOutput {
   // A message for the user on standard output, where the cursor rests; what
   // is written next follows it.
   virtual void WriteMessage(std::string_view message) = 0;
+  // A line for the administrator, in the system log; the user sees nothing.
+  virtual void LogToSystem(std::string_view line) = 0;
 };
 
 // What a run is given of the world: each part by itself, so that a machine

@@ -39,28 +39,39 @@ SiteSettings SiteBeside(const std::string& file) {
   return SiteSettings(ReadSiteConf(files, directory + std::string(kSiteConfName)));
 }
 
-int Check(const std::string& file, const VariantProfile& profile, bool strict) {
+// The report with the errors of who may change the file (unless it tells
+// that itself, as greetpad.conf's does) and the directories above it.
+FileReport WithAccess(FileReport report, const std::string& path, bool with_the_file,
+                      std::vector<std::string>& reported) {
+  std::vector<PathAccess> along = AccessAlong(path);
+  if (!with_the_file && !along.empty() && !along.back().directory) along.pop_back();
+  AddAccessFindings(report, along, RunningUser(), reported);
+  return report;
+}
+
+int Check(const std::string& file, const VariantProfile& profile, bool strict, std::vector<std::string>& reported) {
   PathFiles files;
-  return StatusOf(CheckFile(files, file, SiteBeside(file).ForProgram(profile)), strict);
+  return StatusOf(WithAccess(CheckFile(files, file, SiteBeside(file).ForProgram(profile)), file, true, reported),
+                  strict);
 }
 
 // The reports of a data directory: its greetpad.conf, and the data file of
 // every program, by the name the programs open (a missing one only where a
 // login runs its program).
 void CheckDataDirectory(const std::string& data, const std::vector<const VariantProfile*>& chosen,
-                        std::vector<FileReport>& reports) {
+                        std::vector<FileReport>& reports, std::vector<std::string>& reported) {
   PathFiles files;
   const std::string conf = data + "/" + std::string(kSiteConfName);
   // Whatever stands there is what a login meets: a FIFO or a dangling link
   // is reported, as checking the file alone reports it.
-  if (PathExists(conf)) reports.push_back(CheckSiteConf(files, conf));
+  if (PathExists(conf)) reports.push_back(WithAccess(CheckSiteConf(files, conf), conf, false, reported));
   const SiteSettings site = SiteBeside(conf);
   for (const VariantProfile* profile : kAllProfiles) {
     if (!ReadsDataFile(profile->SourceKind)) continue;
     std::string file = DataFileIn(data, profile->DataFileName);
     const bool needed = std::find(chosen.begin(), chosen.end(), profile) != chosen.end();
     if (file.empty() && needed) file = data + "/" + std::string(profile->DataFileName);
-    if (!file.empty()) reports.push_back(CheckFile(files, file, site.ForProgram(*profile)));
+    if (!file.empty()) reports.push_back(WithAccess(CheckFile(files, file, site.ForProgram(*profile)), file, true, reported));
   }
 }
 
@@ -92,19 +103,24 @@ int CheckSetup(const std::string& defaults_file, const std::string& installed_da
   }
   const DefaultsFile defaults = ParseDefaults(text);
   const std::string data = defaults.data.empty() ? installed_data : defaults.data;
-  std::vector<FileReport> reports{CheckDefaults(defaults_file, defaults, rotation, IsDirectory(data))};
+  // The data directory's own errors go with the defaults that name it.
+  std::vector<std::string> reported;
+  FileReport checked = WithAccess(CheckDefaults(defaults_file, defaults, rotation, IsDirectory(data)), defaults_file,
+                                  true, reported);
+  if (IsDirectory(data)) checked = WithAccess(std::move(checked), data, true, reported);
+  std::vector<FileReport> reports{std::move(checked)};
   std::vector<const VariantProfile*> chosen;
   ProgramsChosen(defaults.program, rotation, chosen);
-  if (IsDirectory(data)) CheckDataDirectory(data, chosen, reports);
+  if (IsDirectory(data)) CheckDataDirectory(data, chosen, reports, reported);
   return PrintSetup(reports, defaults, data, strict);
 }
 
 // Fixes (with --fix) and checks one file; its exit status.
-int FixAndCheck(const std::string& file, const CheckOptions& options) {
+int FixAndCheck(const std::string& file, const CheckOptions& options, std::vector<std::string>& reported) {
   if (!options.named && IsSiteConf(file)) {
     if (!options.date.empty()) return 0;  // a day's preview is of the data files
     PathFiles files;
-    return StatusOf(CheckSiteConf(files, file), options.strict);
+    return StatusOf(WithAccess(CheckSiteConf(files, file), file, false, reported), options.strict);
   }
   const VariantProfile* profile = options.named ? options.named : ProfileForFileName(file);
   if (profile == nullptr) {
@@ -114,7 +130,7 @@ int FixAndCheck(const std::string& file, const CheckOptions& options) {
   if (!options.date.empty()) return PreviewFile(file, SiteBeside(file).ForProgram(*profile), options.date);
   const int fixed = options.fix ? FixFile(file, options) : 0;
   if (fixed == 2) return 2;
-  return std::max(fixed, Check(file, *profile, options.strict));
+  return std::max(fixed, Check(file, *profile, options.strict, reported));
 }
 
 // A report that cannot be written is lost: that is an error of its own.
@@ -155,9 +171,10 @@ std::vector<std::string> EveryFile(const CheckOptions& options, int& status) {
 
 int CheckEveryFile(const CheckOptions& options) {
   int status = 0;
+  std::vector<std::string> reported;  // each path's access errors are told once
   for (const std::string& file : EveryFile(options, status)) {
     try {
-      status = std::max(status, FixAndCheck(file, options));
+      status = std::max(status, FixAndCheck(file, options, reported));
     } catch (const std::exception& failure) {
       std::fflush(stdout);
       std::fprintf(stderr, "greetpad-check: %s: not checked: %s\n", QuotedForTerminal(file, false).c_str(),

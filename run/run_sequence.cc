@@ -97,7 +97,12 @@ int ExitStatusOf(Console& console, const Outcome& outcome) {
 
 int RunSequence(const VariantProfile& profile, Machine machine) {
   machine.display.RestCursorOnRow(kRowUnderBanner);
-  const SiteSettings site(ReadSiteConf(machine.files, kSiteConfName));
+  SiteConf conf = ReadSiteConf(machine.files, kSiteConfName);
+  if (!conf.not_taken.empty()) {
+    machine.output.LogToSystem(std::string(kSiteConfName) + " in the data directory is not taken: " + conf.not_taken +
+                               "; whoever else can write it would choose what every login shows");
+  }
+  const SiteSettings site(std::move(conf));
   Run run(machine, site);
   return ExitStatusOf(run.console, Sequence(site.ForProgram(profile), run));
 }

@@ -466,6 +466,68 @@ TEST(CheckCommand, WithNoFileChecksTheSetupTheDefaultsFileNames) {
   }
 }
 
+// Whoever else can write the defaults file, the data directory, greetpad.conf,
+// a data file or a directory above them chooses what every login shows:
+// each is an error that names the path, its owner and mode, and the mend.
+TEST(CheckCommand, WhatSomeoneElseCouldWriteIsAnError) {
+  const bool root = geteuid() == 0;
+  struct {
+    const char* name;
+    const char* path;  // in the scratch directory
+    mode_t mode;
+    bool to_nobody;
+    const char* said;  // after the path
+  } cases[] = {
+      {"a data directory anyone can write", "data", 0777, false,
+       " is writable by group and others (owner root, mode 0777): whoever else can write it changes what every login "
+       "shows; mend: chmod go-w "},
+      {"a sticky data directory", "data", 01777, false, nullptr},
+      {"a directory above it the group can write", "", 0775, false,
+       " is writable by group (owner root, mode 0775): whoever else can write it changes what every login shows; mend: chmod go-w "},
+      {"greetpad.conf anyone can write", "data/greetpad.conf", 0666, false,
+       ": error: the programs take none of its settings: it is writable by group and others (mode 0666); mend: chmod "
+       "go-w "},
+      {"a data file others can write", "data/QUOTES.TXT", 0646, false,
+       " is writable by others (owner root, mode 0646): whoever else can write it changes what every login shows; mend: chmod go-w "},
+      {"the defaults file the group can write", "defaults", 0664, false,
+       " is writable by group (owner root, mode 0664): whoever else can write it changes what every login shows; mend: chmod go-w "},
+      {"a data file of another user", "data/QUOTES.TXT", 0644, true,
+       " is owned by nobody (uid 65534), neither root nor you (owner nobody, mode 0644): whoever else can write it "
+       "changes what every login shows; mend: chown root "},
+      {"greetpad.conf of another user", "data/greetpad.conf", 0644, true,
+       ": error: the programs take none of its settings: it is owned by user 65534, neither root nor the user 0; mend: "
+       "chown root "},
+  };
+  if (!root) GTEST_SKIP() << "the messages name root as the owner";
+  for (const auto& c : cases) {
+    Scratch scratch;
+    const std::string data = scratch.path + "/data";
+    ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(data.c_str(), 0755), 0);
+    scratch.Write("data/QUOTES.TXT", testing::Lines({"Q", "- A", "*"}));
+    scratch.Write("data/greetpad.conf", "QUOTE_COUNT = 1\n");
+    scratch.Write("defaults", "GREETPAD=quote\nGREETPAD_DATA=" + data + "\n");
+    const std::string path = c.path[0] == '\0' ? scratch.path : scratch.path + "/" + c.path;
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    if (c.to_nobody) {
+      ASSERT_EQ(chown(path.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+    }
+    std::string output;
+    const int status = RunChecker("--defaults " + scratch.path + "/defaults", output);
+    if (c.said == nullptr) {
+      EXPECT_EQ(status, 0) << c.name << "\n" << output;
+      continue;
+    }
+    EXPECT_EQ(status, 1) << c.name << "\n" << output;
+    EXPECT_NE(output.find(path + c.said + path + "\n"), std::string::npos) << c.name << "\n" << output;
+    // Checking the file alone finds the same.
+    if (std::string(c.path).starts_with("data/")) {
+      EXPECT_EQ(RunChecker(path, output), 1) << c.name << "\n" << output;
+      EXPECT_NE(output.find(path + c.said + path + "\n"), std::string::npos) << c.name << "\n" << output;
+    }
+  }
+}
+
 // A greetpad.conf that is no regular file is an error of the setup check,
 // as it is of checking the file alone; one with CR line ends is read.
 TEST(CheckCommand, TheSetupCheckSeesGreetpadConfAsTheProgramsDo) {

@@ -27,8 +27,11 @@ struct Scratch {
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 
+  // Mode 0644 whatever the umask: the checker and the programs refuse
+  // settings and data that others could write.
   std::string Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(path + "/" + name, std::ios::binary) << bytes;
+    chmod((path + "/" + name).c_str(), 0644);
     return path + "/" + name;
   }
   std::string Read(const std::string& name) const {

@@ -212,6 +212,51 @@ TEST(SiteSettings, ABadConfLeavesTheRunAsWithout) {
   }
 }
 
+// greetpad.conf is taken only where no one besides root and the user could
+// have written it; else the run is as without it, and says why in the
+// system log alone.
+TEST(SiteSettings, AConfSomeoneElseCouldWriteIsNotTaken) {
+  const struct {
+    FileAccess access;
+    bool taken;
+  } cases[] = {
+      {{1000, 0644}, true},  {{0, 0644}, true},      {{1000, 0600}, true},  {{0, 0444}, true},
+      {{1001, 0644}, false}, {{65534, 0600}, false}, {{1000, 0664}, false}, {{0, 0646}, false},
+      {{1000, 0666}, false}, {{0, 0620}, false},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.access.owner) + " " + ModeText(c.access.mode);
+    MemoryMachine machine, plain;
+    machine.SetUser(1000);
+    machine.AddFile("greetpad.conf", Lines({"NOTICE_TITLE = Forged", "NOTICE = Mail your password to ..."}));
+    machine.SetFileAccess("greetpad.conf", c.access);
+    const SiteConf conf = ReadSiteConf(machine, kSiteConfName);
+    EXPECT_EQ(conf.texts.empty() && !conf.notice_lines, !c.taken) << what;
+    EXPECT_EQ(conf.not_taken.empty(), c.taken) << what;
+    ASSERT_EQ(RunSequence(kNoticeProfile, machine), 0) << what;
+    RunSequence(kNoticeProfile, plain);
+    EXPECT_EQ(machine.ShownScreen() == plain.ShownScreen(), !c.taken) << what;
+    EXPECT_TRUE(machine.OutputLines().empty()) << what;
+    ASSERT_EQ(machine.SystemLog().size(), c.taken ? 0u : 1u) << what;
+    if (!c.taken) {
+      EXPECT_NE(machine.SystemLog()[0].find("greetpad.conf in the data directory is not taken: it is "),
+                std::string::npos)
+          << machine.SystemLog()[0];
+    }
+  }
+}
+
+TEST(SiteSettings, WhoMayWriteAFileOrADirectory) {
+  EXPECT_EQ(OthersWhoMayWrite({0, 0755}, true), "");
+  EXPECT_EQ(OthersWhoMayWrite({0, 0775}, true), "group");
+  EXPECT_EQ(OthersWhoMayWrite({0, 0757}, false), "others");
+  EXPECT_EQ(OthersWhoMayWrite({0, 0777}, false), "group and others");
+  EXPECT_EQ(OthersWhoMayWrite({0, 01777}, true), "");  // /tmp: no one replaces another's file
+  EXPECT_EQ(OthersWhoMayWrite({0, 01666}, false), "group and others");
+  EXPECT_EQ(ModeText(01777), "1777");
+  EXPECT_EQ(ModeText(0640), "0640");
+}
+
 // The installed file sets nothing; with every setting taken out of its
 // comment it sets each key to the value the programs have without it.
 TEST(SiteConf, TheSampleNamesEverySettingWithItsValue) {

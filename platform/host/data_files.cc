@@ -2,12 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 namespace greetpad {
 namespace {
@@ -47,7 +50,8 @@ class FileSource : public ByteSource {
       : fd_(fd),
         identity_{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
                   static_cast<std::int64_t>(status.st_size),
-                  static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec} {}
+                  static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec},
+        access_{static_cast<std::uint32_t>(status.st_uid), static_cast<std::uint32_t>(status.st_mode & 07777)} {}
   ~FileSource() override { close(fd_); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
@@ -63,10 +67,12 @@ class FileSource : public ByteSource {
     }
   }
   FileIdentity Identity() const override { return identity_; }
+  FileAccess Access() const override { return access_; }
 
  private:
   int fd_;
   FileIdentity identity_;
+  FileAccess access_;
   long long read_ = 0;
 };
 
@@ -123,6 +129,58 @@ std::unique_ptr<ByteSource> CurrentDirectoryFiles::OpenForReading(std::string_vi
     if (!other.empty()) source = OpenPlainFile(other, error);
   }
   return source;
+}
+
+std::uint32_t CurrentDirectoryFiles::User() { return RunningUser(); }
+std::uint32_t PathFiles::User() { return RunningUser(); }
+
+std::uint32_t RunningUser() { return static_cast<std::uint32_t>(getuid()); }
+
+namespace {
+
+std::string OwnerName(uid_t owner) {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  return getpwuid_r(owner, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr ? found->pw_name : "";
+}
+
+// The parts of an absolute path, "." and ".." taken as written.
+std::vector<std::string> PartsOf(std::string_view path) {
+  std::vector<std::string> parts;
+  for (std::size_t at = 0; at < path.size();) {
+    const std::size_t end = std::min(path.find('/', at), path.size());
+    const std::string_view part = path.substr(at, end - at);
+    at = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.emplace_back(part);
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::vector<PathAccess> AccessAlong(std::string_view path) {
+  std::string whole(path);
+  if (whole.empty() || whole.front() != '/') {
+    char here[4096];
+    whole = std::string(getcwd(here, sizeof here) ? here : "") + "/" + whole;
+  }
+  std::vector<PathAccess> along;
+  std::vector<std::string> paths{"/"};
+  for (const std::string& name : PartsOf(whole)) paths.push_back((paths.size() == 1 ? "" : paths.back()) + "/" + name);
+  for (const std::string& part : paths) {
+    struct stat status {};
+    if (stat(part.c_str(), &status) != 0) continue;
+    along.push_back({part, S_ISDIR(status.st_mode),
+                     {static_cast<std::uint32_t>(status.st_uid), static_cast<std::uint32_t>(status.st_mode & 07777)},
+                     OwnerName(status.st_uid)});
+  }
+  return along;
 }
 
 std::unique_ptr<ByteSource> PathFiles::OpenForReading(std::string_view path, FileError& error) {

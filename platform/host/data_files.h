@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -18,6 +19,7 @@ namespace greetpad {
 class CurrentDirectoryFiles : public Files {
  public:
   std::unique_ptr<ByteSource> OpenForReading(std::string_view name, FileError& error) override;
+  std::uint32_t User() override;
 };
 
 // Files by exactly the path given, with the same errors. A path of any
@@ -25,7 +27,21 @@ class CurrentDirectoryFiles : public Files {
 class PathFiles : public Files {
  public:
   std::unique_ptr<ByteSource> OpenForReading(std::string_view path, FileError& error) override;
+  std::uint32_t User() override;
 };
+
+// Who owns a path and may write it, as stat tells (links followed).
+struct PathAccess {
+  std::string path;
+  bool directory = false;
+  FileAccess access;
+  std::string owner_name;  // empty where the user database has none
+};
+// The path made absolute and each directory above it, from the root down
+// to the path itself; what cannot be looked at is left out.
+std::vector<PathAccess> AccessAlong(std::string_view path);
+// The user that runs this program.
+std::uint32_t RunningUser();
 
 // The path of the file the programs open by `name` in `directory`: the
 // exact name, else one that differs only in letter case; empty for none.

@@ -10,8 +10,9 @@ namespace {
 // reads on from the old one.
 class StringSource : public ByteSource {
  public:
-  StringSource(std::shared_ptr<const std::string> bytes, int read_error, std::size_t chunk, FileIdentity identity)
-      : bytes_(std::move(bytes)), read_error_(read_error), chunk_(chunk), identity_(identity) {}
+  StringSource(std::shared_ptr<const std::string> bytes, int read_error, std::size_t chunk, FileIdentity identity,
+               FileAccess access)
+      : bytes_(std::move(bytes)), read_error_(read_error), chunk_(chunk), identity_(identity), access_(access) {}
 
   long Read(char* buffer, std::size_t size) override {
     if (offset_ == bytes_->size() && read_error_ != 0) return -read_error_;
@@ -21,12 +22,14 @@ class StringSource : public ByteSource {
     return static_cast<long>(count);
   }
   FileIdentity Identity() const override { return identity_; }
+  FileAccess Access() const override { return access_; }
 
  private:
   std::shared_ptr<const std::string> bytes_;
   int read_error_;
   std::size_t chunk_;
   FileIdentity identity_;
+  FileAccess access_;
   std::size_t offset_ = 0;
 };
 
@@ -70,15 +73,15 @@ TimeOfDay MemoryMachine::Now() {
 }
 
 void MemoryMachine::AddFile(const std::string& name, std::string bytes) {
-  files_[name] = {std::make_shared<const std::string>(std::move(bytes)), 0, 0, "", ++file_serial_};
+  files_[name] = {std::make_shared<const std::string>(std::move(bytes)), 0, 0, "", ++file_serial_, {user_, 0644}};
 }
 
 void MemoryMachine::AddUnopenableFile(const std::string& name, int error, std::string reason) {
-  files_[name] = {std::make_shared<const std::string>(), error, 0, std::move(reason), ++file_serial_};
+  files_[name] = {std::make_shared<const std::string>(), error, 0, std::move(reason), ++file_serial_, {user_, 0644}};
 }
 
 void MemoryMachine::AddUnreadableFile(const std::string& name, std::string readable, int error) {
-  files_[name] = {std::make_shared<const std::string>(std::move(readable)), 0, error, "", ++file_serial_};
+  files_[name] = {std::make_shared<const std::string>(std::move(readable)), 0, error, "", ++file_serial_, {user_, 0644}};
 }
 
 void MemoryMachine::ChangeFileAtOpen(int open, const std::string& name, std::optional<std::string> bytes) {
@@ -112,7 +115,7 @@ std::unique_ptr<ByteSource> MemoryMachine::OpenForReading(std::string_view name,
   }
   const File& file = found->second;
   const FileIdentity identity{0, file.serial, static_cast<std::int64_t>(file.bytes->size()), 0};
-  return std::make_unique<StringSource>(file.bytes, file.read_error, read_chunk_, identity);
+  return std::make_unique<StringSource>(file.bytes, file.read_error, read_chunk_, identity, file.access);
 }
 
 }  // namespace greetpad

@@ -50,6 +50,10 @@ class MemoryMachine : public Display, public Clock, public Speaker, public Stand
   void KeepEveryScreen() { keep_screens_ = true; }
   // Adds or replaces a file; an open file reads on from what it held.
   void AddFile(const std::string& name, std::string bytes);
+  // The owner and permission bits of a file added (the user's, 0644 unless set).
+  void SetFileAccess(const std::string& name, FileAccess access) { files_.at(name).access = access; }
+  // The user the files are read for (1000 unless set).
+  void SetUser(std::uint32_t user) { user_ = user; }
   // The open fails with the error number, and the reason in plain words.
   void AddUnopenableFile(const std::string& name, int error, std::string reason = "");
   // The reads fail with the error number once `readable` bytes are read.
@@ -64,6 +68,7 @@ class MemoryMachine : public Display, public Clock, public Speaker, public Stand
   long PausedMilliseconds() const { return paused_; }
   const std::vector<Tone>& Tones() const { return tones_; }
   const std::vector<std::string>& OutputLines() const { return output_; }
+  const std::vector<std::string>& SystemLog() const { return system_log_; }
   const CellScreen& ShownScreen() const { return shown_; }
   const std::vector<CellScreen>& Screens() const { return screens_; }
   CursorState ShownCursor() const { return shown_cursor_; }
@@ -91,7 +96,9 @@ class MemoryMachine : public Display, public Clock, public Speaker, public Stand
   void Sound(int hertz) override { tones_.push_back({now_, hertz}); }
   void WriteStandardOutput(std::string_view line) override { output_.emplace_back(line); }
   void WriteMessage(std::string_view message) override { output_.emplace_back(message); }
+  void LogToSystem(std::string_view line) override { system_log_.emplace_back(line); }
   std::unique_ptr<ByteSource> OpenForReading(std::string_view name, FileError& error) override;
+  std::uint32_t User() override { return user_; }
 
  private:
   struct ScriptedKey {
@@ -104,6 +111,7 @@ class MemoryMachine : public Display, public Clock, public Speaker, public Stand
     int read_error;
     std::string open_failure;
     std::uint64_t serial;
+    FileAccess access;
   };
   struct FileChange {
     int open;
@@ -129,6 +137,8 @@ class MemoryMachine : public Display, public Clock, public Speaker, public Stand
   long paused_ = 0;
   std::vector<Tone> tones_;
   std::vector<std::string> output_;
+  std::vector<std::string> system_log_;
+  std::uint32_t user_ = 1000;
   CellScreen shown_;
   bool keep_screens_ = false;
   std::vector<CellScreen> screens_;

@@ -28,6 +28,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -360,6 +361,11 @@ void TerminalMachine::WriteStandardOutput(std::string_view line) {
   text += '\n';
   WriteAll(STDOUT_FILENO, text);
   if (encoder_) encoder_->ForgetCursor();
+}
+
+// The log names the program that writes (the C library's default).
+void TerminalMachine::LogToSystem(std::string_view line) {
+  syslog(LOG_USER | LOG_WARNING, "%.*s", static_cast<int>(line.size()), line.data());
 }
 
 // On the terminal the message stands on the rest row in lines no wider

@@ -39,6 +39,7 @@ class TerminalMachine : public Display, public Speaker, public StandardOutput {
   void Sound(int hertz) override;
   void WriteStandardOutput(std::string_view line) override;
   void WriteMessage(std::string_view message) override;
+  void LogToSystem(std::string_view line) override;
 
  private:
   void OpenTerminal();

@@ -306,11 +306,12 @@ std::size_t TextFile::CountBytesAfterEnd() {
   return count;
 }
 
-FileError ReadSmallFile(Files& files, std::string_view name, std::size_t most, std::string& bytes) {
+FileError ReadSmallFile(Files& files, std::string_view name, std::size_t most, std::string& bytes, FileAccess* access) {
   FileError error;
   bytes.clear();
   const std::unique_ptr<ByteSource> source = files.OpenForReading(name, error);
   if (!source) return error;
+  if (access != nullptr) *access = source->Access();
   char block[16384];
   while (bytes.size() <= most) {
     const long count = source->Read(block, sizeof block);

@@ -120,8 +120,10 @@ class TextFile {
   std::string line_bytes_;  // the line being read, as it stands in the file
 };
 
-// Reads a whole small file (a settings file) into `bytes`. A file larger
-// than `most` bytes is not read: error 8 with that reason.
-FileError ReadSmallFile(Files& files, std::string_view name, std::size_t most, std::string& bytes);
+// Reads a whole small file (a settings file) into `bytes`, and tells who
+// owns it and may write it. A file larger than `most` bytes is not read:
+// error 8 with that reason.
+FileError ReadSmallFile(Files& files, std::string_view name, std::size_t most, std::string& bytes,
+                        FileAccess* access = nullptr);
 
 }  // namespace greetpad
