@@ -1,22 +1,13 @@
 #include "check/setup.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "check/encoding.h"
 #include "platform/text.h"
 
 namespace greetpad {
 namespace {
-
-std::string_view Trimmed(std::string_view text) { return StripBlanks(text, " \t\r"); }
-
-// A shell word in one pair of quotes, or none.
-std::string Unquoted(std::string_view value) {
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
-    value = value.substr(1, value.size() - 2);
-  }
-  return std::string(value);
-}
 
 std::string ChoiceList() {
   std::string names = "none, weekday";
@@ -39,19 +30,83 @@ std::vector<std::string_view> Words(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+// Outside quotes these would mean something to a shell: a line that holds
+// one is no assignment the login takes.
+constexpr std::string_view kShellCharacters = "\"'\\$`;&|<>()";
+
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+bool IsShellName(std::string_view key) {
+  const auto name_character = [](char c) { return c == '_' || std::isalnum(static_cast<unsigned char>(c)); };
+  return !key.empty() && !std::isdigit(static_cast<unsigned char>(key.front())) &&
+         std::all_of(key.begin(), key.end(), name_character);
+}
+
+// The value of `rest` (what follows "="), or why the line is passed over.
+bool TakeValue(std::string_view rest, std::string& value, std::string& why) {
+  std::string_view after;
+  if (rest.size() >= 2 && (rest.front() == '"' || rest.front() == '\'') &&
+      rest.find(rest.front(), 1) != std::string_view::npos) {
+    const std::size_t close = rest.find(rest.front(), 1);
+    value = std::string(rest.substr(1, close - 1));
+    after = rest.substr(close + 1);
+  } else if (rest.find_first_of(kShellCharacters) != std::string_view::npos) {
+    why = "a quote without its pair, or one of \\ $ ` ; & | < > ( ) outside quotes";
+    return false;
+  } else {
+    value = std::string(rest.substr(0, std::min(rest.find_first_of(kBlanks), rest.size())));
+    after = rest.substr(value.size());
+  }
+  if (!after.empty() && kBlanks.find(after.front()) == std::string_view::npos) {
+    why = "more after the closing quote";
+    return false;
+  }
+  after = WithoutLeadingBlanks(after);
+  if (!after.empty() && after.front() != '#') {
+    why = "more than one word after \"=\" (a value with blanks goes in quotes)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 DefaultsFile ParseDefaults(std::string_view text) {
   DefaultsFile defaults;
   for (std::size_t number = 1; !text.empty(); ++number) {
     const std::size_t end = std::min(text.find('\n'), text.size());
-    std::string_view assignment = Trimmed(text.substr(0, end));
+    std::string_view line = text.substr(0, end);
     text.remove_prefix(std::min(end + 1, text.size()));
-    if (assignment.starts_with("export ")) assignment = Trimmed(assignment.substr(7));
-    const std::size_t equals = assignment.find('=');
-    if (assignment.empty() || assignment.front() == '#' || equals == std::string_view::npos) continue;
-    const std::string_view key = assignment.substr(0, equals);
-    const std::string value = Unquoted(Trimmed(assignment.substr(equals + 1)));
-    if (key == "GREETPAD") defaults.program = value, defaults.program_line = number;
-    if (key == "GREETPAD_DATA") defaults.data = value, defaults.data_line = number;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    line = StripBlanks(line, kBlanks);
+    if (line.empty() || line.front() == '#') continue;
+    if (line.starts_with("export") && line.size() > 6 && kBlanks.find(line[6]) != std::string_view::npos) {
+      line = WithoutLeadingBlanks(line.substr(6));
+    }
+    const std::size_t equals = line.find('=');
+    const std::string_view key = line.substr(0, equals);
+    if (equals == std::string_view::npos || !IsShellName(key)) {
+      defaults.passed_over.push_back({number, false, "not a KEY=value line (blanks around \"=\" make none)"});
+      continue;
+    }
+    std::string value, why;
+    if (!TakeValue(line.substr(equals + 1), value, why)) {
+      defaults.passed_over.push_back({number, false, std::string(key) + "=: " + why});
+      continue;
+    }
+    if (key == "GREETPAD") {
+      defaults.program = value, defaults.program_line = number;
+    } else if (key == "GREETPAD_DATA") {
+      defaults.data = value, defaults.data_line = number;
+    } else {
+      defaults.passed_over.push_back({number, true, std::string(key) + " is not read by the login, which reads GREETPAD and GREETPAD_DATA alone"});
+    }
   }
   return defaults;
 }
@@ -116,6 +171,12 @@ FileReport CheckDefaults(std::string_view name, const DefaultsFile& defaults, st
   FileReport report;
   report.file = name;
   report.what = "the login snippet's defaults";
+  for (const DefaultsFile::PassedOver& line : defaults.passed_over) {
+    report.AddFinding(line.line, line.other_key ? Severity::kWarning : Severity::kError,
+                      line.other_key ? "other-key" : "passed-over",
+                      (line.other_key ? "" : "the login passes over this line, which is read as data and never run: ") +
+                          Utf8ForTerminal(line.why));
+  }
   std::vector<const VariantProfile*> chosen;
   if (!ProgramsChosen(defaults.program, rotation, chosen)) {
     report.AddFinding(defaults.program_line, Severity::kError, "choice",

@@ -12,12 +12,22 @@
 
 namespace greetpad {
 
-// The snippet's defaults file: shell assignments, of which two matter.
+// The snippet's defaults file, read as data by the login snippet's own
+// rule: KEY=value lines (after "export " too), the value one word or in
+// single or double quotes, taken as written; a comment after a blank; "#"
+// lines and blank lines; a CR at a line's end dropped. Two keys matter, the
+// last line of each wins, and a line of any other form is passed over.
 struct DefaultsFile {
   std::string program = "none";  // GREETPAD=
   std::size_t program_line = 0;
   std::string data;  // GREETPAD_DATA=, empty when not set
   std::size_t data_line = 0;
+  struct PassedOver {
+    std::size_t line;
+    bool other_key;  // a KEY=value line of another key, rather than no such line
+    std::string why;
+  };
+  std::vector<PassedOver> passed_over;
 };
 DefaultsFile ParseDefaults(std::string_view text);
 
