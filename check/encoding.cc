@@ -3,9 +3,11 @@
 #include <uchardet.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/unicode.h"
 
 namespace greetpad {
 namespace {
@@ -35,13 +37,32 @@ std::string QuotedForTerminal(std::string_view bytes, bool quotes) {
   return quotes ? shown + "\"" : shown;
 }
 
+namespace {
+
+// A character that would not show as itself: one that shows nothing, or a
+// mark with no letter before it to join (after a quote or a blank).
+bool IsHidden(char32_t code, std::string_view before) {
+  if (unicode::IsInvisible(code)) return true;
+  if (!unicode::IsCombiningMark(code)) return false;
+  return before.empty() || (static_cast<unsigned char>(before.back()) < 0x80 && !std::isalnum(static_cast<unsigned char>(before.back())));
+}
+
+std::string CodePointEscape(char32_t code) {
+  char escaped[16];
+  std::snprintf(escaped, sizeof escaped, "\\u{%04X}", static_cast<unsigned>(code));
+  return escaped;
+}
+
+}  // namespace
+
 std::string Utf8ForTerminal(std::string_view text) {
   std::string shown;
   for (std::size_t at = 0; at < text.size();) {
     const Utf8Character character = DecodeUtf8(text.substr(at));
     const auto byte = static_cast<unsigned char>(text[at]);
     if (character.length > 1 && character.code >= 0xA0) {
-      shown += text.substr(at, character.length);
+      const bool hidden = IsHidden(character.code, text.substr(0, at));
+      shown += hidden ? CodePointEscape(character.code) : std::string(text.substr(at, character.length));
       at += character.length;
       continue;
     }

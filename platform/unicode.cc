@@ -63,6 +63,17 @@ bool IsZeroWidth(char32_t code) {
   return code >= 0x300 && Cp437ByteOf(code) < 0 && utf8proc_charwidth(static_cast<utf8proc_int32_t>(code)) == 0;
 }
 
+bool IsInvisible(char32_t code) {
+  const utf8proc_property_t* property = utf8proc_get_property(static_cast<utf8proc_int32_t>(code));
+  return property->ignorable || property->category == UTF8PROC_CATEGORY_CF ||
+         property->category == UTF8PROC_CATEGORY_ZL || property->category == UTF8PROC_CATEGORY_ZP;
+}
+
+bool IsCombiningMark(char32_t code) {
+  const utf8proc_category_t category = utf8proc_category(static_cast<utf8proc_int32_t>(code));
+  return category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_MC || category == UTF8PROC_CATEGORY_ME;
+}
+
 bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }

@@ -24,6 +24,13 @@ Cluster NextCluster(std::string_view text);
 // Whether a code point takes no cell of its own (a combining mark, a
 // joiner): one that begins a cluster has nothing to stand on.
 bool IsZeroWidth(char32_t code);
+// A character that shows nothing of its own: a format control (a
+// byte-order mark, a direction override, a zero-width space), a default
+// ignorable one (a filler, a variation selector), a line or paragraph
+// separator.
+bool IsInvisible(char32_t code);
+// A mark that joins the character before it.
+bool IsCombiningMark(char32_t code);
 // The width of a whole text in cells.
 std::size_t CellsOf(std::string_view text);
 // The longest start of `text` that fits in `cells`, in whole clusters: its

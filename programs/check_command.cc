@@ -2,6 +2,8 @@
 // and with --fix rewrites them into the programs' format first.
 #include "programs/check_command.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -49,10 +51,28 @@ FileReport WithAccess(FileReport report, const std::string& path, bool with_the_
   return report;
 }
 
+// A data file's name in other letter cases beside it: the programs read one
+// of them (the exact name, else the first in byte order), never the others.
+FileReport WithUnreadNames(FileReport report, const std::string& file, const VariantProfile& profile) {
+  const std::size_t slash = file.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "." : file.substr(0, slash);
+  const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  if (strcasecmp(name.c_str(), std::string(profile.DataFileName).c_str()) != 0) return report;
+  const std::string read = DataFileIn(directory, profile.DataFileName);
+  const std::string read_name = read.substr(read.find_last_of('/') + 1);
+  for (const std::string& other : NamesIgnoringCase(directory, profile.DataFileName)) {
+    if (other == read_name) continue;
+    report.AddFinding(0, Severity::kWarning, "unread-name",
+                      QuotedForTerminal(other) + " in the same directory is never read: the programs read " +
+                          QuotedForTerminal(read_name) + " (the name in exact letter case, else the first in byte order)");
+  }
+  return report;
+}
+
 int Check(const std::string& file, const VariantProfile& profile, bool strict, std::vector<std::string>& reported) {
   PathFiles files;
-  return StatusOf(WithAccess(CheckFile(files, file, SiteBeside(file).ForProgram(profile)), file, true, reported),
-                  strict);
+  FileReport report = CheckFile(files, file, SiteBeside(file).ForProgram(profile));
+  return StatusOf(WithAccess(WithUnreadNames(std::move(report), file, profile), file, true, reported), strict);
 }
 
 // The reports of a data directory: its greetpad.conf, and the data file of
@@ -71,7 +91,9 @@ void CheckDataDirectory(const std::string& data, const std::vector<const Variant
     std::string file = DataFileIn(data, profile->DataFileName);
     const bool needed = std::find(chosen.begin(), chosen.end(), profile) != chosen.end();
     if (file.empty() && needed) file = data + "/" + std::string(profile->DataFileName);
-    if (!file.empty()) reports.push_back(WithAccess(CheckFile(files, file, site.ForProgram(*profile)), file, true, reported));
+    if (file.empty()) continue;
+    FileReport report = WithUnreadNames(CheckFile(files, file, site.ForProgram(*profile)), file, *profile);
+    reports.push_back(WithAccess(std::move(report), file, true, reported));
   }
 }
 

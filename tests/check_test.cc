@@ -221,6 +221,25 @@ TEST(Check, TheReportOfAnyBytesIsWholeAndSafeOnATerminal) {
   }
 }
 
+// A character that would not show as itself is escaped, so a key that
+// holds one cannot look like the key it is not.
+TEST(Check, SettingsTextShowsWhatIsThere) {
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {"COMPANY_NAME\xEF\xBB\xBF", "COMPANY_NAME\\u{FEFF}"},
+      {"\xE2\x80\x8BQUOTE", "\\u{200B}QUOTE"},
+      {"a\xE2\x80\xAE" "b", "a\\u{202E}b"},
+      {"\"\xCC\x81KEY\"", "\"\\u{0301}KEY\""},
+      {"\xCC\x81", "\\u{0301}"},
+      {"line\xE2\x80\xA8next", "line\\u{2028}next"},
+      {"\xE3\x85\xA4", "\\u{3164}"},  // a Hangul filler
+      {"Cafe\xCC\x81 \xE4\xB8\xAD \xF0\x9F\x98\x80", "Cafe\xCC\x81 \xE4\xB8\xAD \xF0\x9F\x98\x80"},
+      {"a\\b\x1B", "a\\\\b\\x1B"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ForTerminal(c.text), c.shown) << c.text;
+}
+
 TEST(Check, FileNamesAndProgramNames) {
   EXPECT_EQ(ProfileForFileName("/srv/data/quotes.txt"), &kQuoteProfile);
   EXPECT_EQ(ProfileForFileName("Birthday.Txt"), &kBirthdayProfile);
@@ -525,6 +544,26 @@ TEST(CheckCommand, WhatSomeoneElseCouldWriteIsAnError) {
       EXPECT_EQ(RunChecker(path, output), 1) << c.name << "\n" << output;
       EXPECT_NE(output.find(path + c.said + path + "\n"), std::string::npos) << c.name << "\n" << output;
     }
+  }
+}
+
+// One data file's name in several letter cases: the programs read one, and
+// each other is a warning, in the setup check and checking a file alone.
+TEST(CheckCommand, ADataFileNameInOtherLetterCasesIsNeverRead) {
+  Scratch scratch;
+  for (const char* name : {"Quotes.Txt", "quotes.txt"}) scratch.Write(name, testing::Lines({"Q", "- A", "*"}));
+  std::string output;
+  EXPECT_EQ(RunChecker("--strict " + scratch.path, output), 1) << output;
+  EXPECT_NE(output.find("/Quotes.Txt: warning: \"quotes.txt\" in the same directory is never read: the programs read "
+                        "\"Quotes.Txt\""),
+            std::string::npos)
+      << output;
+  scratch.Write("QUOTES.TXT", testing::Lines({"Q", "- A", "*"}));
+  EXPECT_EQ(RunChecker(scratch.path + "/quotes.txt", output), 0) << output;
+  for (const char* unread : {"\"Quotes.Txt\"", "\"quotes.txt\""}) {
+    EXPECT_NE(output.find(std::string(unread) + " in the same directory is never read: the programs read \"QUOTES.TXT\""),
+              std::string::npos)
+        << output;
   }
 }
 

@@ -657,12 +657,15 @@ class TmuxServer {
   std::string socket_, command_;
 };
 
-// The program inside a tmux server of its own; the screen as tmux holds it,
-// read back through libvterm from capture-pane's lines with their renditions.
-std::unique_ptr<EmulatedScreen> ScreenInTmux(const std::string& program, const std::string& directory) {
+// The program inside a tmux server of its own (its environment set by
+// `environment`, such as "TERM=vt220 LC_ALL=C"); the screen as tmux holds
+// it, read back through libvterm from capture-pane's lines with their
+// renditions.
+std::unique_ptr<EmulatedScreen> ScreenInTmux(const std::string& program, const std::string& directory,
+                                             const std::string& environment = "") {
   TmuxServer server;
   const std::string& tmux = server.Command();
-  const std::string run = "'" + program + "'; " + tmux + "wait-for -S ended; sleep 60";
+  const std::string run = "env " + environment + " '" + program + "'; " + tmux + "wait-for -S ended; sleep 60";
   const std::string start = tmux + "-f /dev/null new-session -d -x 80 -y 25 -e NO_COLOR= -e LANG=C.UTF-8 -c '" + directory + "' \"" +
                             run + "\" 2>&1";
   // On a loaded machine the server's first start can fail; it is tried again.
@@ -681,12 +684,46 @@ std::unique_ptr<EmulatedScreen> ScreenInTmux(const std::string& program, const s
   }
   if (!server.Stop()) ADD_FAILURE() << "tmux's server did not stop";
   auto screen = std::make_unique<EmulatedScreen>(25, 80);
+  // capture-pane marks line drawing with SO and SI, for a terminal whose G1
+  // set is the line-drawing one, as tmux leaves the terminal it runs on.
+  screen->Feed("\x1b)0");
   std::stringstream lines(captured);
   int row = 0;
   for (std::string line; std::getline(lines, line) && row < 25; ++row) {
     screen->Feed((row > 0 ? "\r\n" : "") + line);
   }
   return screen;
+}
+
+bool IsLineDrawing(const std::string& glyph) {
+  const Utf8Character character = DecodeUtf8(glyph);
+  return character.length > 1 && character.code >= 0x2500 && character.code <= 0x257F;
+}
+
+// Outside UTF-8 every description draws whole frames in tmux, with the
+// delay codes of its line-drawing strings taken out and the set loaded
+// first where it must be: each cell of a frame is a line-drawing
+// character, and no "$<" shows.
+TEST(Terminal, InTmuxOutsideUtf8EveryDescriptionDrawsWholeFrames) {
+  const auto files = OneTextOfTheDay(kQuoteProfile);
+  const CellScreen expected = InMemoryRun(kQuoteProfile, files);
+  for (const char* term : {"vt220", "wsvt25", "screen", "tmux-256color", "vt100"}) {
+    SCOPED_TRACE(term);
+    const auto screen = ScreenInTmux(ProgramPath("greetpad-quote"), FixtureDirectory(files),
+                                     std::string("TERM=") + term + " LC_ALL=C LANG=C");
+    ASSERT_NE(screen, nullptr);
+    int frame_cells = 0, whole = 0;
+    for (int row = 1; row <= CellScreen::kHeight; ++row) {
+      EXPECT_EQ(screen->RowText(row).find("$<"), std::string::npos) << screen->RowText(row);
+      for (int column = 1; column <= CellScreen::kWidth; ++column) {
+        if (!IsLineDrawing(GlyphOf(expected.At(column, row).character))) continue;
+        ++frame_cells;
+        if (IsLineDrawing(screen->Glyph(column, row))) ++whole;
+      }
+    }
+    EXPECT_GT(frame_cells, 300);
+    EXPECT_EQ(whole, frame_cells) << screen->RowText(1);
+  }
 }
 
 TEST(Terminal, InTmuxTheScreenIsTheInMemoryScreen) {

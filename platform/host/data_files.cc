@@ -222,6 +222,19 @@ int Start(std::string_view path) { return OpenDirectoryAt(AT_FDCWD, !path.empty(
 
 }  // namespace
 
+std::vector<std::string> NamesIgnoringCase(const std::string& directory, std::string_view name) {
+  std::vector<std::string> names;
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return names;
+  const std::string wanted(name);
+  while (const dirent* entry = readdir(listing)) {
+    if (strcasecmp(entry->d_name, wanted.c_str()) == 0) names.emplace_back(entry->d_name);
+  }
+  closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string DataFileIn(const std::string& directory, std::string_view name) {
   const std::string exact = directory + "/" + std::string(name);
   if (access(exact.c_str(), F_OK) == 0) return exact;

@@ -47,6 +47,10 @@ std::uint32_t RunningUser();
 // exact name, else one that differs only in letter case; empty for none.
 std::string DataFileIn(const std::string& directory, std::string_view name);
 
+// The names in `directory` that differ from `name` only in letter case
+// (the exact one too), in byte order.
+std::vector<std::string> NamesIgnoringCase(const std::string& directory, std::string_view name);
+
 // Whether the path is a directory, or a regular file (following links).
 bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);
