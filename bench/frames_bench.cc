@@ -21,6 +21,7 @@ class EncodingDisplay : public Display {
     encoder_.Encode(screen, cursor, out_);
   }
   void Pause(int milliseconds) override { memory_.Pause(milliseconds); }
+  void AwaitKey(int milliseconds) override { memory_.AwaitKey(milliseconds); }
   bool Monochrome() override { return false; }
   void RestCursorOnRow(int row) override { memory_.RestCursorOnRow(row); }
   bool Addressable() override { return true; }

@@ -47,6 +47,9 @@ struct VariantProfile {
   std::string_view HeaderSetting = {};
   bool ISTRIVIA = false;
   bool SOUND = false;
+  // The pause of each step of a window's opening; 0 opens it at once in its
+  // final form.
+  int OpeningStepMilliseconds = 5;
   std::uint16_t NOQUOTES = 0;  // the configured count of a record file's draw
   bool ReseedEachSelection = false;
   std::uint16_t ItemLineLimit = 72;

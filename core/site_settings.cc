@@ -13,6 +13,20 @@ namespace {
 
 constexpr std::string_view kCompanyNameKey = "COMPANY_NAME", kNoticeKey = "NOTICE";
 
+// Settings that take one of a few words: the first is the programs' own.
+struct ChoiceSetting {
+  std::string_view key;
+  std::string_view words[2];
+};
+constexpr ChoiceSetting kChoiceSettings[] = {{"OPENING", {"animated", "instant"}}, {"SOUND", {"on", "off"}}};
+
+const ChoiceSetting* ChoiceSettingOf(std::string_view key) {
+  for (const ChoiceSetting& setting : kChoiceSettings) {
+    if (setting.key == key) return &setting;
+  }
+  return nullptr;
+}
+
 constexpr char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Every count set at build is the count of a program that draws records.
@@ -113,6 +127,8 @@ class ConfParser {
     const std::string_view value = Unquoted(StripBlanks(text.substr(equals + 1)));
     if (IsCountKey(key)) {
       TakeCount(number, key, value);
+    } else if (const ChoiceSetting* choice = ChoiceSettingOf(key)) {
+      TakeChoice(number, *choice, value);
     } else if (const std::optional<std::size_t> longest = LongestText(key)) {
       TakeText(number, key, value, *longest);
     } else {
@@ -125,6 +141,16 @@ class ConfParser {
     const CountValue count = SiteCount(value);
     if (!count.problem.empty()) return Problem(number, key + ": " + count.problem + "; the setting is not taken");
     conf_.counts[key] = count.count;
+    ++conf_.settings;
+  }
+
+  void TakeChoice(std::size_t number, const ChoiceSetting& choice, std::string_view value) {
+    if (value != choice.words[0] && value != choice.words[1]) {
+      return Problem(number, std::string(choice.key) + ": \"" + std::string(value) + "\" is neither " +
+                                 std::string(choice.words[0]) + " nor " + std::string(choice.words[1]) +
+                                 "; the setting is not taken");
+    }
+    conf_.texts[std::string(choice.key)] = std::string(value);
     ++conf_.settings;
   }
 
@@ -209,6 +235,7 @@ std::vector<std::string> KnownSettings() {
     if (!profile->HeaderSetting.empty()) keys.emplace_back(profile->HeaderSetting);
   }
   keys.emplace_back(kNoticeKey);
+  for (const ChoiceSetting& setting : kChoiceSettings) keys.emplace_back(setting.key);
   for (const VariantProfile* profile : kAllProfiles) {
     if (const std::string count = CountSettingOf(*profile); !count.empty()) keys.push_back(count);
   }
@@ -303,6 +330,11 @@ std::string SampleSiteConf() {
   AddSlogans(sample, site);
   AddNotice(sample, site);
   AddCounts(sample, site);
+  sample +=
+      "\n# How the windows open: animated (each grows from its middle, with a\n"
+      "# pause at each step) or instant (at once in its final form, the same\n"
+      "# screen, for reduced motion and for logins at once):\n# OPENING = animated\n"
+      "\n# The tones of greetpad-notice's opening: on or off:\n# SOUND = on\n";
   return sample;
 }
 
@@ -338,6 +370,8 @@ VariantProfile SiteSettings::ForProgram(const VariantProfile& profile) const {
   }
   if (!profile.HeaderSetting.empty()) site.HeaderText = Text(profile.HeaderSetting).value_or(profile.HeaderText);
   if (const std::string key = CountSettingOf(profile); !key.empty()) site.NOQUOTES = Count(key).value_or(profile.NOQUOTES);
+  if (Text("OPENING") == "instant") site.OpeningStepMilliseconds = 0;
+  if (Text("SOUND") == "off") site.SOUND = false;
   return site;
 }
 

@@ -117,6 +117,9 @@ class Display {
   // kept past the call.
   virtual void Present(const CellScreen& screen, const CursorState& cursor) = 0;
   virtual void Pause(int milliseconds) = 0;
+  // Sleeps until a key waits, the break key is pressed or the keyboard is
+  // gone, or for `milliseconds` at most, on the pauses' schedule.
+  virtual void AwaitKey(int milliseconds) = 0;
   // A monochrome display: window calls take their monochrome attribute.
   virtual bool Monochrome() = 0;
   // The row where the cursor rests when the program ends, at column 1; the

@@ -59,7 +59,7 @@ Outcome ShowDaily(const VariantProfile& profile, Run& run) {
 Outcome Sequence(const VariantProfile& profile, Run& run) {
   ReseedFromClock(run.state.random, run.console.machine().clock);
   INITIALIZE(run.vocabulary);
-  DrawBanner(run.console, run.windows, run.site.CompanyName());
+  DrawBanner(run.console, run.windows, run.site.CompanyName(), profile.OpeningStepMilliseconds);
   PutSlogan(profile, run);
   ReseedFromClock(run.state.random, run.console.machine().clock);
   if (Outcome fetched = kFetchSteps[static_cast<int>(profile.SourceKind)](profile, run); fetched.Ends()) {

@@ -20,31 +20,31 @@ constexpr Attribute kMonoPlain = 112;
 constexpr Attribute kSloganAttribute = 30;    // yellow on blue
 constexpr Attribute kNameAttribute = 112;     // black on light grey
 
-void BuildBannerWindow(TextWindow& window) {
+void BuildBannerWindow(TextWindow& window, int opening_step_milliseconds) {
   window.INITCUSTOM(kBanner.x1, kBanner.y1, kBanner.x2, kBanner.y2, DEFAULTCOLORSET, DEFWINDOWOPTIONS);
   window.SETFRAMEATTR(31, kMonoPlain);
   window.SETTEXTATTR(23, kMonoPlain);
   window.SETFRAMETYPE(DBLWINDOWFRAME);
-  window.ENABLEEXPLOSIONS(5);
+  window.ENABLEEXPLOSIONS(opening_step_milliseconds);
 }
 
-void BuildPlateWindow(TextWindow& window) {
+void BuildPlateWindow(TextWindow& window, int opening_step_milliseconds) {
   window.INITCUSTOM(kPlate.x1, kPlate.y1, kPlate.x2, kPlate.y2, DEFAULTCOLORSET, DEFWINDOWOPTIONS);
   window.SETFRAMEATTR(116, kMonoPlain);
   window.SETTEXTATTR(112, kMonoPlain);
   window.SETFRAMETYPE(DBLWINDOWFRAME);
-  window.ENABLEEXPLOSIONS(5);
+  window.ENABLEEXPLOSIONS(opening_step_milliseconds);
   window.ADDSHADOW(SHBR, SHOVERWRITE);
   window.SETSHADOWATTR(0, 119, true);
 }
 
 }  // namespace
 
-void DrawBanner(Console& console, Windows& windows, std::string_view company_name) {
+void DrawBanner(Console& console, Windows& windows, std::string_view company_name, int opening_step_milliseconds) {
   console.TEXTBACKGROUND(0);
   console.CLRSCR();
-  BuildBannerWindow(windows.WIN1);
-  BuildPlateWindow(windows.WIN2);
+  BuildBannerWindow(windows.WIN1, opening_step_milliseconds);
+  BuildPlateWindow(windows.WIN2, opening_step_milliseconds);
   windows.WIN1.DRAW(console);
   windows.WIN2.DRAW(console);
   const Text LINE = company_name;

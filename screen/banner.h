@@ -15,7 +15,7 @@ inline constexpr int kRowUnderBanner = 21;
 
 // Clears the screen, draws the banner and the plate, writes the company name
 // and hides the cursor.
-void DrawBanner(Console& console, Windows& windows, std::string_view company_name);
+void DrawBanner(Console& console, Windows& windows, std::string_view company_name, int opening_step_milliseconds);
 // Each line centred in 78 columns from column 2, on rows 7 and 8.
 void WriteSlogan(Console& console, std::string_view first, std::string_view second);
 // Whole-screen text window, light grey on black, normal cursor at (1, 21).

@@ -16,7 +16,7 @@ void BuildWindow(TextWindow& WIN3, const WindowRectangle& r, const DailyText& te
   WIN3.ADDHEADERCOLOR(text.HEADER, HETC, window.colour, window.mono);
   WIN3.SETTEXTATTR(window.colour, window.mono);
   WIN3.SETFRAMETYPE(DBLWINDOWFRAME);
-  WIN3.ENABLEEXPLOSIONS(5);
+  WIN3.ENABLEEXPLOSIONS(profile.OpeningStepMilliseconds);
   WIN3.ADDSHADOW(SHBR, SHSEETHRU);
   WIN3.SETSHADOWATTR(shadow.colour, shadow.mono, true);
   if (profile.SOUND) WIN3.WOPTIONSON(WSOUNDEFFECTS);
@@ -52,11 +52,7 @@ std::string_view Trimmed(std::string_view line) { return StripTrailingBlanks(lin
 }  // namespace
 
 Outcome AwaitKey(Console& console) {
-  int LOOPCHECK = 1;
-  do {
-    ++LOOPCHECK;
-    console.DELAY(10);
-  } while (LOOPCHECK != kAnswerWaitTicks && !console.KEYPRESSED());
+  console.WaitForKey(kAnswerWaitMilliseconds);
   if (console.KEYPRESSED() && !console.READKEY()) return Outcome::Break();
   return {};
 }

@@ -12,7 +12,9 @@
 namespace greetpad {
 
 inline constexpr std::string_view kAnswerPrompt = "Press any key for the answer...";
-inline constexpr int kAnswerWaitTicks = 1000;  // 999 pauses of 10 ms
+// About ten seconds: as long as the 999 looks for a key, 10 ms apart, that
+// the wait once took.
+inline constexpr int kAnswerWaitMilliseconds = 9990;
 
 struct WindowRectangle {
   int WWMIN, WHMIN, WWMAX, WHMAX;

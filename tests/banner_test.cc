@@ -11,7 +11,7 @@ namespace {
 class BannerTest : public ::testing::Test {
  protected:
   void Draw(std::string_view first, std::string_view second) {
-    DrawBanner(console, windows, SiteSettings().CompanyName());
+    DrawBanner(console, windows, SiteSettings().CompanyName(), kQuoteProfile.OpeningStepMilliseconds);
     WriteSlogan(console, first, second);
   }
   Cell At(int column, int row) const { return console.screen().At(column, row); }

@@ -122,10 +122,12 @@ TEST_F(DailyWindowTest, AnAuthorLineLongerThanTheWidthWrapsAndScrolls) {
   EXPECT_EQ(console.screen().At(58, 13).character, 0xBA);  // the frame is untouched
 }
 
-TEST_F(DailyWindowTest, AKeyTypedBeforeThePromptEndsTheWaitAfterOnePause) {
+TEST_F(DailyWindowTest, AKeyTypedBeforeThePromptEndsTheWaitAtOnce) {
   machine.AddKey('q', 0);
   ASSERT_EQ(Show(Text({"Question?"}, {"- Answer"}, 30, 9, true), 2), 0);
-  EXPECT_EQ(machine.PauseCount(), 9 + 1);  // nine opening steps, one pause of the wait
+  EXPECT_EQ(machine.PauseCount(), 9);  // nine opening steps
+  EXPECT_EQ(machine.KeyWaits(), 1);
+  EXPECT_EQ(machine.PausedMilliseconds(), 9 * 5);
   EXPECT_EQ(machine.KeysRead(), 1);
   // Window (23,11)-(58,16); the answer takes the prompt's row.
   EXPECT_EQ(Cells(14, 48, 55), "- Answer");
@@ -133,10 +135,12 @@ TEST_F(DailyWindowTest, AKeyTypedBeforeThePromptEndsTheWaitAfterOnePause) {
   EXPECT_EQ(Cells(15, 24, 57), std::string(34, ' '));
 }
 
-TEST_F(DailyWindowTest, WithoutAKeyTheWaitEndsAfter999Pauses) {
+TEST_F(DailyWindowTest, WithoutAKeyTheWaitSleepsItsTenSecondsOnce) {
   machine.KeepEveryScreen();
   ASSERT_EQ(Show(Text({"Question?"}, {"- Answer"}, 30, 9, true), 2), 0);
-  EXPECT_EQ(machine.PauseCount(), 9 + 999);
+  EXPECT_EQ(machine.PauseCount(), 9);
+  EXPECT_EQ(machine.KeyWaits(), 1);
+  EXPECT_EQ(machine.PausedMilliseconds(), 9 * 5 + kAnswerWaitMilliseconds);
   EXPECT_EQ(machine.KeysRead(), 0);
   const CellScreen& waiting = machine.Screens().back();
   std::string prompt;
@@ -173,8 +177,8 @@ TEST_F(DailyWindowTest, APromptThatFillsTheAreaScrollsAndTheAnswerTakesItsRow) {
 TEST_F(DailyWindowTest, TheBreakKeyDuringTheWaitEndsWith255BeforeTheAnswer) {
   machine.PressBreak(500);
   EXPECT_EQ(Show(Text({"Question?"}, {"- Answer"}, 30, 9, true), 2), 255);
-  // The opening takes 45 ms; the first key test at or after 500 ms is the one at 505.
-  EXPECT_EQ(machine.ElapsedMilliseconds(), 505);
+  // The opening takes 45 ms; the wait sleeps until the break, at 500 ms.
+  EXPECT_EQ(machine.ElapsedMilliseconds(), 500);
   // "^C" and its line break on the last row scroll the text area by one.
   EXPECT_EQ(Cells(14, 24, 26), "^C ");
   EXPECT_EQ(Cells(13, 24, 40), " Press any key fo");

@@ -3,9 +3,45 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory_machine.h"
+#include "tests/golden_screen.h"
 
 namespace greetpad {
 namespace {
+
+// A run of the examples on a frozen clock, with `conf` as greetpad.conf.
+void RunExample(const VariantProfile& profile, const std::string& conf, MemoryMachine& machine) {
+  machine.SetDate(testing::kGoldenDate);
+  machine.FreezeClock(testing::kGoldenClock);
+  if (ReadsDataFile(profile.SourceKind)) {
+    const std::string name(profile.DataFileName);
+    machine.AddFile(name, testing::ExampleBytes(name));
+  }
+  if (!conf.empty()) machine.AddFile("greetpad.conf", conf);
+  if (profile.ISTRIVIA) machine.AddKey(' ');
+  ASSERT_EQ(RunSequence(profile, machine), 0);
+}
+
+// Reduced motion and silence: the windows at once in their final form, no
+// pause, no tone; the screen the animated run ends with, cell for cell.
+TEST(RunSequence, AnInstantSilentOpeningEndsWithTheAnimatedScreen) {
+  for (const VariantProfile* profile : kAllProfiles) {
+    SCOPED_TRACE(profile->ProgramName);
+    MemoryMachine animated, instant, one_setting;
+    RunExample(*profile, "", animated);
+    RunExample(*profile, "OPENING = instant\nSOUND = off\n", instant);
+    RunExample(*profile, "SOUND = off\n", one_setting);
+    EXPECT_EQ(instant.ShownScreen(), animated.ShownScreen());
+    EXPECT_EQ(instant.ShownCursor().row, animated.ShownCursor().row);
+    EXPECT_EQ(instant.ShownCursor().visible, animated.ShownCursor().visible);
+    EXPECT_GT(animated.PauseCount(), 20);
+    EXPECT_EQ(instant.PauseCount(), 0);
+    EXPECT_TRUE(instant.Tones().empty());
+    EXPECT_EQ(one_setting.PauseCount(), animated.PauseCount());  // sound off alone keeps the motion
+    EXPECT_TRUE(one_setting.Tones().empty());
+    EXPECT_EQ(animated.Tones().empty(), !profile->SOUND);
+    EXPECT_EQ(instant.KeyWaits(), profile->ISTRIVIA ? 1 : 0);  // the answer still waits for its key
+  }
+}
 
 std::string Cells(const CellScreen& screen, int row, int from, int to) {
   std::string text;
@@ -107,7 +143,7 @@ TEST(RunSequence, APlainDisplayGetsTheTextAsLines) {
   EXPECT_EQ(trivia.TextLines()[2], " Press any key for the answer...");
   EXPECT_EQ(trivia.TextLines()[3], std::string(2 + 30 - 9, ' ') + "- Jupiter");  // right-aligned in 30
   EXPECT_EQ(trivia.KeysRead(), 1);
-  EXPECT_GE(trivia.PausedMilliseconds(), 3000);
+  EXPECT_EQ(trivia.ElapsedMilliseconds(), 3000);  // the wait ends with the key
 
   MemoryMachine missing;
   missing.SetPlain(true);

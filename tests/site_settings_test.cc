@@ -212,6 +212,20 @@ TEST(SiteSettings, ABadConfLeavesTheRunAsWithout) {
   }
 }
 
+TEST(SiteConf, OpeningAndSoundTakeTheirWordsAlone) {
+  const SiteConf conf = ParseSiteConf(Lines({"OPENING = instant", "SOUND = off", "OPENING = sideways", "SOUND = On"}));
+  EXPECT_EQ(conf.settings, 2u);
+  ASSERT_EQ(conf.problems.size(), 2u);
+  EXPECT_EQ(conf.problems[0].message, "OPENING: \"sideways\" is neither animated nor instant; the setting is not taken");
+  EXPECT_EQ(conf.problems[1].line, 4u);
+  const VariantProfile notice = SiteSettings(conf).ForProgram(kNoticeProfile);
+  EXPECT_EQ(notice.OpeningStepMilliseconds, 0);
+  EXPECT_FALSE(notice.SOUND);
+  const VariantProfile plain = SiteSettings().ForProgram(kNoticeProfile);
+  EXPECT_EQ(plain.OpeningStepMilliseconds, 5);
+  EXPECT_TRUE(plain.SOUND);
+}
+
 // greetpad.conf is taken only where no one besides root and the user could
 // have written it; else the run is as without it, and says why in the
 // system log alone.

@@ -29,7 +29,10 @@ namespace {
 
 std::string FixtureDirectory(const std::map<std::string, std::string>& files) {
   const std::string directory = TemporaryDirectory();
-  for (const auto& [name, bytes] : files) std::ofstream(directory + "/" + name, std::ios::binary) << bytes;
+  for (const auto& [name, bytes] : files) {
+    std::ofstream(directory + "/" + name, std::ios::binary) << bytes;
+    chmod((directory + "/" + name).c_str(), 0644);  // whatever the umask: others may not write greetpad.conf
+  }
   return directory;
 }
 
@@ -178,6 +181,34 @@ TEST(Terminal, EveryProgramsScreenIsItsGoldenScreen) {
     if (profile->ISTRIVIA) options.input = {{600, " "}};
     const PtyResult run = RunInPty(ProgramPath(name), options);
     ASSERT_TRUE(run.exited);
+    ScreenImage shown = ImageOf(*run.screen, GoldenRunInMemory(*profile));
+    shown.status = run.exit_status;
+    ExpectGolden(name, Render(shown), /*may_update=*/false);
+  }
+}
+
+// With OPENING = instant and SOUND = off the built programs end with the
+// same screens, with no bell.
+TEST(Terminal, AnInstantSilentOpeningEndsWithTheGoldenScreen) {
+  std::map<std::string, std::string> files{{"greetpad.conf", "OPENING = instant\nSOUND = off\n"}};
+  for (const VariantProfile* profile : kAllProfiles) {
+    if (ReadsDataFile(profile->SourceKind)) files[std::string(profile->DataFileName)] = ExampleBytes(std::string(profile->DataFileName));
+  }
+  const std::string directory = FixtureDirectory(files);
+  for (const VariantProfile* profile : kAllProfiles) {
+    const std::string name(profile->ProgramName);
+    SCOPED_TRACE(name);
+    PtyOptions options;
+    options.directory = directory;
+    options.environment = {{"LD_PRELOAD", GREETPAD_FAKETIME_LIBRARY},
+                           {"FAKETIME", kGoldenFaketime},
+                           {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+                           {"TZ", "UTC"},
+                           {"ASAN_OPTIONS", "verify_asan_link_order=0:halt_on_error=1:detect_leaks=1"}};
+    if (profile->ISTRIVIA) options.input = {{600, " "}};
+    const PtyResult run = RunInPty(ProgramPath(name), options);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.screen->Bells(), 0);
     ScreenImage shown = ImageOf(*run.screen, GoldenRunInMemory(*profile));
     shown.status = run.exit_status;
     ExpectGolden(name, Render(shown), /*may_update=*/false);

@@ -47,6 +47,17 @@ void MemoryMachine::Pause(int milliseconds) {
   if (keep_screens_) screens_.push_back(shown_);
 }
 
+// The wait ends when the next scripted key or the break comes, if sooner.
+void MemoryMachine::AwaitKey(int milliseconds) {
+  ++key_waits_;
+  long until = now_ + milliseconds;
+  if (!keys_.empty()) until = std::min(until, std::max(now_, keys_.front().at_milliseconds));
+  if (break_at_ >= 0) until = std::min(until, std::max(now_, break_at_));
+  paused_ += until - now_;
+  now_ = until;
+  if (keep_screens_) screens_.push_back(shown_);
+}
+
 bool MemoryMachine::KeyWaiting() {
   return !keys_.empty() && keys_.front().at_milliseconds <= now_;
 }

@@ -65,6 +65,7 @@ class MemoryMachine : public Display, public Clock, public Speaker, public Stand
   // What happened.
   long ElapsedMilliseconds() const { return now_; }
   int PauseCount() const { return pauses_; }
+  int KeyWaits() const { return key_waits_; }
   long PausedMilliseconds() const { return paused_; }
   const std::vector<Tone>& Tones() const { return tones_; }
   const std::vector<std::string>& OutputLines() const { return output_; }
@@ -83,6 +84,7 @@ class MemoryMachine : public Display, public Clock, public Speaker, public Stand
   operator Machine() { return {*this, *this, *this, *this, *this}; }
   void Present(const CellScreen& screen, const CursorState& cursor) override;
   void Pause(int milliseconds) override;
+  void AwaitKey(int milliseconds) override;
   bool Monochrome() override { return monochrome_; }
   void RestCursorOnRow(int row) override { rest_row_ = row; }
   bool Addressable() override { return !plain_; }
@@ -134,6 +136,7 @@ class MemoryMachine : public Display, public Clock, public Speaker, public Stand
 
   long now_ = 0;
   int pauses_ = 0;
+  int key_waits_ = 0;
   long paused_ = 0;
   std::vector<Tone> tones_;
   std::vector<std::string> output_;

@@ -274,6 +274,19 @@ void TerminalMachine::Pause(int milliseconds) {
   }
 }
 
+// The wait sleeps in poll until the keyboard has something or the wait's end
+// comes; a signal (a resize, the break) wakes it early.
+void TerminalMachine::AwaitKey(int milliseconds) {
+  if (KeyWaiting() || out_ < 0 || handover::BreakFlag()) return;
+  pause_deadline_ = PauseEnd(pause_deadline_, MonotonicNanoseconds(), milliseconds * 1000000LL);
+  for (long long left; (left = pause_deadline_ - MonotonicNanoseconds()) > 0;) {
+    pollfd ready{in_, POLLIN, 0};
+    const int woken = poll(&ready, 1, static_cast<int>((left + 999999) / 1000000));
+    if (woken < 0 && errno == EINTR) FollowTerminal(true);
+    if ((woken > 0 && KeyWaiting()) || handover::BreakFlag()) return;
+  }
+}
+
 // A keyboard that is gone (a hang-up, an error, the end of its input) ends
 // a wait as a key would: no key will ever come. So does a screen with no
 // keyboard before it.

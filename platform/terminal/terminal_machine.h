@@ -28,6 +28,7 @@ class TerminalMachine : public Display, public Speaker, public StandardOutput {
 
   void Present(const CellScreen& screen, const CursorState& cursor) override;
   void Pause(int milliseconds) override;
+  void AwaitKey(int milliseconds) override;
   bool Monochrome() override { return monochrome_; }
   void RestCursorOnRow(int row) override;
   bool Addressable() override { return !plain_; }

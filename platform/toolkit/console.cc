@@ -127,6 +127,11 @@ std::optional<char> Console::READKEY() {
   return machine_.display.TakeKey();
 }
 
+void Console::WaitForKey(int milliseconds) {
+  Present();
+  machine_.display.AwaitKey(milliseconds);
+}
+
 void Console::DELAY(int milliseconds) {
   Present();
   machine_.display.Pause(milliseconds);

@@ -59,6 +59,9 @@ class Console {
   // keyboard, echoes "^C" and a line break and gives no key: the run ends.
   std::optional<char> READKEY();
   void DELAY(int milliseconds);
+  // Shows the screen and sleeps until a key or the break, or for
+  // `milliseconds` at most.
+  void WaitForKey(int milliseconds);
 
   // Shows the screen as it is now; the next frame's changes are marked anew.
   void Present() {
