@@ -178,8 +178,11 @@ struct LongLinesOfRecord {
 
 void ReportRecord(const RecordOutcome& record, const LongLinesOfRecord& long_lines, const VariantProfile& profile,
                   FileReport& report) {
-  const std::string name = "record " + std::to_string(record.number) + " (lines " + std::to_string(record.start + 1) +
-                           "-" + std::to_string(record.end + 1) + ") ";
+  // Most records are reported on no line: their name is built only for a finding.
+  const auto name = [&record] {
+    return "record " + std::to_string(record.number) + " (lines " + std::to_string(record.start + 1) + "-" +
+           std::to_string(record.end + 1) + ") ";
+  };
   if (record.kind == RecordOutcome::kFits) {
     for (const auto& [line, length] : long_lines.lines) {
       if (line >= record.start && line <= record.separator) {
@@ -188,12 +191,12 @@ void ReportRecord(const RecordOutcome& record, const LongLinesOfRecord& long_lin
       }
     }
   } else {
-    Add(report, record.start + 1, Severity::kError, "never-shown", name + NeverShownReason(record), record.records);
+    Add(report, record.start + 1, Severity::kError, "never-shown", name() + NeverShownReason(record), record.records);
   }
   if (record.terminator != RecordOutcome::kNoLine && record.terminator < record.end &&
       record.kind != RecordOutcome::kStarItem) {
     Add(report, record.terminator + 1, Severity::kWarning, "star-line",
-        "this line begins with \"*\" and ends " + name +
+        "this line begins with \"*\" and ends " + name() +
             "when it is read, but skipping counts only lines that are exactly \"*\": the draw counts it "
             "and the record after it as one, so the record after it is shown only after a rejected one");
   }
