@@ -33,6 +33,8 @@ constexpr bool ReadsDataFile(DailySource kind) { return FactsOf(kind).ReadsDataF
 
 // What a program is: built once, by field name, so that no two values can
 // trade places unnoticed. A field left out takes the value below.
+inline constexpr std::string_view kAnswerPrompt = "Press any key for the answer...";
+
 struct VariantProfile {
   std::string_view ProgramName;
   DailySource SourceKind = DailySource::RecordFile;
@@ -41,10 +43,16 @@ struct VariantProfile {
   SloganSource SloganKind = SloganSource::Generated;
   std::string_view FixedSloganLine1 = {};
   std::string_view FixedSloganLine2 = {};
-  // The greetpad.conf keys that replace the fixed slogan (KEY_1, KEY_2) and
-  // the header; empty where none does.
+  // The greetpad.conf keys of the program: NAME_SLOGAN_1 and _2 (a slogan
+  // set there replaces the composed one too), NAME_TITLE for the header, and
+  // for a dated program NAME_NONE, the line of a day without entries. Before
+  // the program's own, BIBLE_SLOGAN_1 and _2 were the shared key of two.
   std::string_view SloganSetting = {};
+  std::string_view SharedSloganSetting = {};
   std::string_view HeaderSetting = {};
+  std::string_view NoneSetting = {};
+  std::string_view NoneLine = {};  // empty: a day without entries shows an empty window
+  std::string_view AnswerPrompt = kAnswerPrompt;
   bool ISTRIVIA = false;
   bool SOUND = false;
   // The pause of each step of a window's opening; 0 opens it at once in its
@@ -68,6 +76,8 @@ inline constexpr VariantProfile kTriviaProfile{
     .SourceKind = DailySource::RecordFile,
     .DataFileName = "TRIVIA.TXT",
     .HeaderText = " Trivia question of the day... ",
+    .SloganSetting = "TRIVIA_SLOGAN",
+    .HeaderSetting = "TRIVIA_TITLE",
     .ISTRIVIA = true,
     .NOQUOTES = 3,
     .ReseedEachSelection = true,
@@ -80,7 +90,9 @@ inline constexpr VariantProfile kBibleQuestionProfile{
     .SloganKind = SloganSource::Fixed,
     .FixedSloganLine1 = kChristianOpening,
     .FixedSloganLine2 = kSupplies,
-    .SloganSetting = "BIBLE_SLOGAN",
+    .SloganSetting = "BIBLEQ_SLOGAN",
+    .SharedSloganSetting = "BIBLE_SLOGAN",
+    .HeaderSetting = "BIBLEQ_TITLE",
     .ISTRIVIA = true,
     .NOQUOTES = 5,
     .ReseedEachSelection = true,
@@ -95,7 +107,9 @@ inline constexpr VariantProfile kVerseProfile{
     .SloganKind = SloganSource::Fixed,
     .FixedSloganLine1 = kChristianOpening,
     .FixedSloganLine2 = kSupplies,
-    .SloganSetting = "BIBLE_SLOGAN",
+    .SloganSetting = "VERSE_SLOGAN",
+    .SharedSloganSetting = "BIBLE_SLOGAN",
+    .HeaderSetting = "VERSE_TITLE",
     .NOQUOTES = 365,
     .ItemLineLimit = 74,
     .LineIndent = 1,
@@ -105,12 +119,18 @@ inline constexpr VariantProfile kBirthdayProfile{
     .SourceKind = DailySource::DatedFile,
     .DataFileName = "BIRTHDAY.TXT",
     .HeaderText = " Born on this day... ",
+    .SloganSetting = "BIRTHDAY_SLOGAN",
+    .HeaderSetting = "BIRTHDAY_TITLE",
+    .NoneSetting = "BIRTHDAY_NONE",
 };
 inline constexpr VariantProfile kEventsProfile{
     .ProgramName = "greetpad-events",
     .SourceKind = DailySource::DatedFile,
     .DataFileName = "EVENTS.TXT",
     .HeaderText = " On this day in history... ",
+    .SloganSetting = "EVENTS_SLOGAN",
+    .HeaderSetting = "EVENTS_TITLE",
+    .NoneSetting = "EVENTS_NONE",
 };
 inline constexpr VariantProfile kNoticeProfile{
     .ProgramName = "greetpad-notice",
@@ -128,6 +148,8 @@ inline constexpr VariantProfile kQuoteProfile{
     .SourceKind = DailySource::RecordFile,
     .DataFileName = "QUOTES.TXT",
     .HeaderText = " Quote of the day... ",
+    .SloganSetting = "QUOTE_SLOGAN",
+    .HeaderSetting = "QUOTE_TITLE",
     .NOQUOTES = 5,
 };
 

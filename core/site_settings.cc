@@ -11,7 +11,7 @@
 namespace greetpad {
 namespace {
 
-constexpr std::string_view kCompanyNameKey = "COMPANY_NAME", kNoticeKey = "NOTICE";
+constexpr std::string_view kCompanyNameKey = "COMPANY_NAME", kNoticeKey = "NOTICE", kAnswerPromptKey = "ANSWER_PROMPT";
 
 // Settings that take one of a few words: the first is the programs' own.
 struct ChoiceSetting {
@@ -47,15 +47,19 @@ constexpr bool BuiltCountsAreForRecordPrograms() {
 }
 static_assert(BuiltCountsAreForRecordPrograms(), "a GREETPAD_NAME_COUNT names no program that draws records");
 
+bool IsSloganLineKey(std::string_view key, std::string_view slogan) {
+  return !slogan.empty() && key.size() == slogan.size() + 2 && key.starts_with(slogan) &&
+         (key.ends_with("_1") || key.ends_with("_2"));
+}
+
 // The longest value of each text key.
 std::optional<std::size_t> LongestText(std::string_view key) {
   if (key == kCompanyNameKey) return site_limits::kCompanyName;
-  if (key == kNoticeKey) return site_limits::kNoticeLine;
+  if (key == kNoticeKey || key == kAnswerPromptKey) return site_limits::kNoticeLine;
   for (const VariantProfile* profile : kAllProfiles) {
     if (!profile->HeaderSetting.empty() && key == profile->HeaderSetting) return site_limits::kNoticeTitle;
-    const std::string_view slogan = profile->SloganSetting;
-    if (!slogan.empty() && key.size() == slogan.size() + 2 && key.starts_with(slogan) &&
-        (key.ends_with("_1") || key.ends_with("_2"))) {
+    if (!profile->NoneSetting.empty() && key == profile->NoneSetting) return profile->ItemLineLimit;
+    if (IsSloganLineKey(key, profile->SloganSetting) || IsSloganLineKey(key, profile->SharedSloganSetting)) {
       return site_limits::kSloganLine;
     }
   }
@@ -229,12 +233,15 @@ std::string CountSettingOf(const VariantProfile& profile) {
 std::vector<std::string> KnownSettings() {
   std::vector<std::string> keys{std::string(kCompanyNameKey)};
   for (const VariantProfile* profile : kAllProfiles) {
-    if (!profile->SloganSetting.empty()) {
-      for (const char* line : {"_1", "_2"}) keys.push_back(std::string(profile->SloganSetting) + line);
+    for (const std::string_view slogan : {profile->SharedSloganSetting, profile->SloganSetting}) {
+      if (slogan.empty()) continue;
+      for (const char* line : {"_1", "_2"}) keys.push_back(std::string(slogan) + line);
     }
     if (!profile->HeaderSetting.empty()) keys.emplace_back(profile->HeaderSetting);
+    if (!profile->NoneSetting.empty()) keys.emplace_back(profile->NoneSetting);
   }
   keys.emplace_back(kNoticeKey);
+  keys.emplace_back(kAnswerPromptKey);
   for (const ChoiceSetting& setting : kChoiceSettings) keys.emplace_back(setting.key);
   for (const VariantProfile* profile : kAllProfiles) {
     if (const std::string count = CountSettingOf(*profile); !count.empty()) keys.push_back(count);
@@ -267,36 +274,35 @@ std::string AsWritten(std::string_view utf8) {
   return padded ? "\"" + std::string(utf8) + "\"" : std::string(utf8);
 }
 
-std::string ProgramsOf(const std::vector<const VariantProfile*>& profiles) {
-  std::string names;
-  for (const VariantProfile* profile : profiles) names += (names.empty() ? "" : " and ") + std::string(profile->ProgramName);
-  return names;
-}
-
 void AddSlogans(std::string& sample, const SiteSettings& site) {
-  std::vector<std::string_view> settings;
+  sample += "\n# The slogan on the banner, two lines of at most " + std::to_string(site_limits::kSloganLine) +
+            " characters\n# for each program (an empty line stays blank). A program whose\n"
+            "# slogan is composed anew at each run keeps composing it while\n# neither of its lines is set:\n";
   for (const VariantProfile* profile : kAllProfiles) {
-    const std::string_view key = profile->SloganSetting;
-    if (key.empty() || std::find(settings.begin(), settings.end(), key) != settings.end()) continue;
-    settings.push_back(key);
-    std::vector<const VariantProfile*> users;
-    for (const VariantProfile* other : kAllProfiles) {
-      if (other->SloganSetting == key) users.push_back(other);
-    }
     const VariantProfile shown = site.ForProgram(*profile);
-    sample += "\n# The fixed slogan of " + ProgramsOf(users) + ",\n# two lines of at most " +
-              std::to_string(site_limits::kSloganLine) + " characters:\n";
-    sample += "# " + std::string(key) + "_1 = " + AsWritten(shown.FixedSloganLine1) + "\n";
-    sample += "# " + std::string(key) + "_2 = " + AsWritten(shown.FixedSloganLine2) + "\n";
+    const bool composed = shown.SloganKind == SloganSource::Generated;
+    for (const auto& [line, text] : {std::pair{"_1", shown.FixedSloganLine1}, std::pair{"_2", shown.FixedSloganLine2}}) {
+      sample += "# " + std::string(profile->SloganSetting) + line + (composed ? " =" : " = " + AsWritten(text)) + "\n";
+    }
   }
+  sample += "# greetpad-bibleq and greetpad-verse also take BIBLE_SLOGAN_1 and _2,\n# where their own are not set:\n";
+  const VariantProfile bible = site.ForProgram(kBibleQuestionProfile);
+  sample += "# BIBLE_SLOGAN_1 = " + AsWritten(bible.FixedSloganLine1) + "\n# BIBLE_SLOGAN_2 = " +
+            AsWritten(bible.FixedSloganLine2) + "\n";
 }
 
 void AddNotice(std::string& sample, const SiteSettings& site) {
+  sample += "\n# The title of each program's window, at most " + std::to_string(site_limits::kNoticeTitle) +
+            " characters:\n";
   for (const VariantProfile* profile : kAllProfiles) {
-    if (profile->HeaderSetting.empty()) continue;
-    sample += "\n# The title of " + std::string(profile->ProgramName) + "'s window, at most " +
-              std::to_string(site_limits::kNoticeTitle) + " characters:\n# " + std::string(profile->HeaderSetting) +
-              " = " + AsWritten(site.ForProgram(*profile).HeaderText) + "\n";
+    sample += "# " + std::string(profile->HeaderSetting) + " = " + AsWritten(site.ForProgram(*profile).HeaderText) + "\n";
+  }
+  sample += "\n# The prompt under a question, at most " + std::to_string(site_limits::kNoticeLine) + " characters:\n# " +
+            std::string(kAnswerPromptKey) + " = " + AsWritten(site.ForProgram(kTriviaProfile).AnswerPrompt) + "\n";
+  sample += "\n# The one line of a dated program's window on a day without entries, at\n# most " +
+            std::to_string(kBirthdayProfile.ItemLineLimit) + " characters (not set: the window is shown empty):\n";
+  for (const VariantProfile* profile : kAllProfiles) {
+    if (!profile->NoneSetting.empty()) sample += "# " + std::string(profile->NoneSetting) + " =\n";
   }
   sample += "\n# The notice: one NOTICE line for each of its one to " + std::to_string(site_limits::kNoticeLines) +
             " lines,\n# each of at most " + std::to_string(site_limits::kNoticeLine) +
@@ -361,14 +367,30 @@ std::vector<std::string_view> SiteSettings::NoticeLines() const {
   return {std::begin(site::kNoticeLines), std::end(site::kNoticeLines)};
 }
 
+// A line of the slogan: the program's own key, else the key it shares, else
+// the profile's fixed line (none for a composed slogan).
+std::optional<std::string_view> SiteSettings::SloganLine(const VariantProfile& profile, const char* line) const {
+  for (const std::string_view slogan : {profile.SloganSetting, profile.SharedSloganSetting}) {
+    if (slogan.empty()) continue;
+    if (const auto text = Text(std::string(slogan) + line)) return text;
+  }
+  return std::nullopt;
+}
+
 VariantProfile SiteSettings::ForProgram(const VariantProfile& profile) const {
   VariantProfile site = profile;
-  if (!profile.SloganSetting.empty()) {
-    const std::string key(profile.SloganSetting);
-    site.FixedSloganLine1 = Text(key + "_1").value_or(profile.FixedSloganLine1);
-    site.FixedSloganLine2 = Text(key + "_2").value_or(profile.FixedSloganLine2);
+  const std::optional<std::string_view> first = SloganLine(profile, "_1"), second = SloganLine(profile, "_2");
+  // A slogan set for a program that composes one replaces it; a line not
+  // set stays blank.
+  if (first || second) {
+    const bool fixed = profile.SloganKind == SloganSource::Fixed;
+    site.SloganKind = SloganSource::Fixed;
+    site.FixedSloganLine1 = first.value_or(fixed ? profile.FixedSloganLine1 : "");
+    site.FixedSloganLine2 = second.value_or(fixed ? profile.FixedSloganLine2 : "");
   }
   if (!profile.HeaderSetting.empty()) site.HeaderText = Text(profile.HeaderSetting).value_or(profile.HeaderText);
+  if (!profile.NoneSetting.empty()) site.NoneLine = Text(profile.NoneSetting).value_or(profile.NoneLine);
+  site.AnswerPrompt = Text(kAnswerPromptKey).value_or(profile.AnswerPrompt);
   if (const std::string key = CountSettingOf(profile); !key.empty()) site.NOQUOTES = Count(key).value_or(profile.NOQUOTES);
   if (Text("OPENING") == "instant") site.OpeningStepMilliseconds = 0;
   if (Text("SOUND") == "off") site.SOUND = false;

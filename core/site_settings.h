@@ -95,6 +95,7 @@ class SiteSettings {
 
  private:
   std::optional<std::string_view> Text(std::string_view key) const;
+  std::optional<std::string_view> SloganLine(const VariantProfile& profile, const char* line) const;
   std::optional<std::uint16_t> Count(std::string_view key) const;
 
   SiteConf conf_;

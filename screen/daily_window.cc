@@ -34,11 +34,11 @@ void WriteItemLines(Console& console, const WindowRectangle& r, const DailyText&
 
 // The prompt, the wait for a key or the time-out, and the prompt's row
 // blanked for the answer.
-Outcome AwaitAnswer(Console& console, const DailyText& text) {
+Outcome AwaitAnswer(Console& console, const DailyText& text, std::string_view prompt) {
   const int prompt_row = console.WHEREY();
   const unsigned scrolls_before = console.ScrollCount();
   console.Write(" ");
-  console.WriteLine(LEFTPAD(kAnswerPrompt, text.MAXLENGTH));
+  console.WriteLine(LEFTPAD(prompt, text.MAXLENGTH));
   const int YPOSN = prompt_row - static_cast<int>(console.ScrollCount() - scrolls_before) + 1;
   if (Outcome waited = AwaitKey(console); waited.Ends()) return waited;
   console.GOTOXY(1, YPOSN - 1);
@@ -65,7 +65,7 @@ Outcome ShowDailyTextAsLines(Console& console, const DailyText& text, const Vari
   const std::string indent(profile.LineIndent, ' ');
   for (int I = 1; I <= text.QLINENO; ++I) display.WriteTextLine(Trimmed(indent + std::string(text.QUOTELINES[I].View())));
   if (text.ISTRIVIA) {
-    display.WriteTextLine(Trimmed(" " + std::string(LEFTPAD(kAnswerPrompt, text.MAXLENGTH).View())));
+    display.WriteTextLine(Trimmed(" " + std::string(LEFTPAD(profile.AnswerPrompt, text.MAXLENGTH).View())));
     if (Outcome waited = AwaitKey(console); waited.Ends()) return waited;
   }
   for (int I = 1; I <= text.ALINENO; ++I) {
@@ -92,7 +92,7 @@ Outcome ShowDailyText(Console& console, TextWindow& WIN3, const DailyText& text,
   const std::string indent(profile.LineIndent, ' ');
   WriteItemLines(console, r, text, indent);
   if (text.ISTRIVIA) {
-    if (Outcome answered = AwaitAnswer(console, text); answered.Ends()) return answered;
+    if (Outcome answered = AwaitAnswer(console, text, profile.AnswerPrompt); answered.Ends()) return answered;
   }
   for (int I = 1; I <= text.ALINENO; ++I) {
     console.Write(indent);

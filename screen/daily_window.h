@@ -11,7 +11,6 @@
 
 namespace greetpad {
 
-inline constexpr std::string_view kAnswerPrompt = "Press any key for the answer...";
 // About ten seconds: as long as the 999 looks for a key, 10 ms apart, that
 // the wait once took.
 inline constexpr int kAnswerWaitMilliseconds = 9990;

@@ -26,6 +26,13 @@ void TakeDatedLines(TextFile& file, std::string_view mmdd, const VariantProfile&
     ++text.QLINENO;
   }
   --text.QLINENO;
+  // A day without entries shows the site's line for it, as its one entry.
+  if (text.QLINENO == 0 && !profile.NoneLine.empty()) {
+    Text none(profile.NoneLine);
+    CutAndMeasure(none, profile.ItemLineLimit, text);
+    text.QUOTELINES[1] = none;
+    text.QLINENO = 1;
+  }
 }
 
 Outcome ReadDatedLines(Console& console, const VariantProfile& profile, DailyText& text) {

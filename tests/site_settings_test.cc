@@ -9,6 +9,7 @@
 
 #include "platform/memory/memory_machine.h"
 #include "run/run_sequence.h"
+#include "tests/golden_screen.h"
 #include "tests/support.h"
 
 namespace greetpad {
@@ -195,6 +196,76 @@ TEST(SiteSettings, ARunShowsTheSitesTextsAndReachesEveryRecord) {
   EXPECT_TRUE(seen[6] && seen[7] && seen[8]);
 }
 
+// Every program's title, slogan and prompt from greetpad.conf, by one naming
+// rule: NAME_TITLE, NAME_SLOGAN_1 and _2 (a line set empty stays blank, and
+// a composed slogan gives way), ANSWER_PROMPT.
+TEST(SiteSettings, EveryProgramShowsTheSitesTitleSloganAndPrompt) {
+  for (const VariantProfile* profile : kAllProfiles) {
+    SCOPED_TRACE(profile->ProgramName);
+    std::string name(profile->ProgramName.substr(9));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    MemoryMachine machine;
+    machine.SetDate(testing::kGoldenDate);
+    machine.FreezeClock(testing::kGoldenClock);
+    machine.KeepEveryScreen();
+    if (ReadsDataFile(profile->SourceKind)) {
+      machine.AddFile(std::string(profile->DataFileName), testing::ExampleBytes(std::string(profile->DataFileName)));
+    }
+    machine.AddFile("greetpad.conf", Lines({name + "_TITLE = \" Title of " + name + " \"", name + "_SLOGAN_1 = First of " + name,
+                                            name + "_SLOGAN_2 =", "ANSWER_PROMPT = Any key, please"}));
+    if (profile->ISTRIVIA) machine.AddKey(' ', 100);
+    ASSERT_EQ(RunSequence(*profile, machine), 0);
+    const CellScreen& screen = machine.ShownScreen();
+    EXPECT_NE(screen.ToString().find(" Title of " + name + " "), std::string::npos);
+    EXPECT_EQ(RowText(screen, 7).substr(1, 78), static_cast<std::string>(CENTER("First of " + name, 78).View()));
+    EXPECT_EQ(RowText(screen, 8).substr(1, 78), std::string(78, ' '));
+    if (profile->ISTRIVIA) {
+      EXPECT_NE(machine.Screens().back().ToString().find("Any key, please"), std::string::npos);
+    }
+  }
+}
+
+// The older shared key of greetpad-bibleq and greetpad-verse still works;
+// the program's own key comes first.
+TEST(SiteSettings, TheSharedBibleSloganGivesWayToTheProgramsOwn) {
+  const SiteConf conf = ParseSiteConf(Lines({"BIBLE_SLOGAN_1 = Shared", "BIBLE_SLOGAN_2 = Both", "VERSE_SLOGAN_1 = Verse"}));
+  const SiteSettings site(conf);  // the profiles' texts live in it
+  const VariantProfile bibleq = site.ForProgram(kBibleQuestionProfile);
+  const VariantProfile verse = site.ForProgram(kVerseProfile);
+  EXPECT_EQ(bibleq.FixedSloganLine1, "Shared");
+  EXPECT_EQ(verse.FixedSloganLine1, "Verse");
+  EXPECT_EQ(verse.FixedSloganLine2, "Both");
+  const SiteSettings second_only(ParseSiteConf("QUOTE_SLOGAN_2 = Only the second\n"));
+  const VariantProfile quote = second_only.ForProgram(kQuoteProfile);
+  EXPECT_EQ(quote.SloganKind, SloganSource::Fixed);
+  EXPECT_EQ(quote.FixedSloganLine1, "");
+  EXPECT_EQ(quote.FixedSloganLine2, "Only the second");
+  EXPECT_EQ(SiteSettings().ForProgram(kQuoteProfile).SloganKind, SloganSource::Generated);
+}
+
+// A day without entries: the site's line as the window's one line, the
+// window built for it; without the setting the empty 6 by 4 window.
+TEST(SiteSettings, ADayWithoutEntriesShowsTheSitesLine) {
+  for (const VariantProfile* profile : {&kBirthdayProfile, &kEventsProfile}) {
+    SCOPED_TRACE(profile->ProgramName);
+    const std::string key = profile == &kBirthdayProfile ? "BIRTHDAY_NONE" : "EVENTS_NONE";
+    MemoryMachine with, without, entry;
+    for (MemoryMachine* machine : {&with, &without, &entry}) {
+      machine->SetDate({2026, 3, 1});
+      machine->AddFile(std::string(profile->DataFileName), Lines({"0101 New Year", "0301 " + std::string("Nothing today.")}));
+    }
+    with.AddFile(std::string(profile->DataFileName), Lines({"0101 New Year"}));
+    without.AddFile(std::string(profile->DataFileName), Lines({"0101 New Year"}));
+    with.AddFile("greetpad.conf", key + " = Nothing today.\n");
+    ASSERT_EQ(RunSequence(*profile, with), 0);
+    ASSERT_EQ(RunSequence(*profile, without), 0);
+    ASSERT_EQ(RunSequence(*profile, entry), 0);
+    EXPECT_EQ(with.ShownScreen(), entry.ShownScreen());  // as a day with that one entry
+    EXPECT_EQ(without.ShownScreen().ToString().find("Nothing today."), std::string::npos);
+    EXPECT_NE(with.ShownScreen(), without.ShownScreen());
+  }
+}
+
 TEST(SiteSettings, ABadConfLeavesTheRunAsWithout) {
   const std::string bad = Lines({"COMPANY_NAME = " + std::string(60, 'X'), "garbage", "NOTICE = \xFF", "WHAT = ever",
                                  "QUOTE_COUNT = 0"}) + std::string("\x00\x1b[2J", 5);
@@ -285,8 +356,12 @@ TEST(SiteConf, TheSampleNamesEverySettingWithItsValue) {
   }
   const SiteConf every = ParseSiteConf(uncommented);
   EXPECT_TRUE(every.problems.empty()) << every.problems.at(0).message;
+  // A key that is not set by default (a composed slogan, a day without
+  // entries) stands there with no value.
   for (const std::string& key : KnownSettings()) {
-    EXPECT_TRUE(every.texts.count(key) + every.counts.count(key) > 0 || (key == "NOTICE" && every.notice_lines)) << key;
+    EXPECT_TRUE(every.texts.count(key) + every.counts.count(key) > 0 || (key == "NOTICE" && every.notice_lines) ||
+                sample.find("\n# " + key + " =\n") != std::string::npos)
+        << key;
   }
   const SiteSettings none, all(every);
   EXPECT_EQ(all.CompanyName(), none.CompanyName());
@@ -295,7 +370,10 @@ TEST(SiteConf, TheSampleNamesEverySettingWithItsValue) {
     const VariantProfile a = all.ForProgram(*profile), b = none.ForProgram(*profile);
     EXPECT_EQ(a.FixedSloganLine1, b.FixedSloganLine1);
     EXPECT_EQ(a.FixedSloganLine2, b.FixedSloganLine2);
+    EXPECT_EQ(a.SloganKind, b.SloganKind);
     EXPECT_EQ(a.HeaderText, b.HeaderText);
+    EXPECT_EQ(a.NoneLine, b.NoneLine);
+    EXPECT_EQ(a.AnswerPrompt, b.AnswerPrompt);
     EXPECT_EQ(a.NOQUOTES, b.NOQUOTES);
   }
 }

@@ -215,6 +215,44 @@ TEST(Terminal, AnInstantSilentOpeningEndsWithTheGoldenScreen) {
   }
 }
 
+// The site's title, slogan and prompt of every program, from greetpad.conf,
+// on the built programs' screens: the same screen as the in-memory run.
+TEST(Terminal, EveryProgramShowsTheSitesWords) {
+  std::map<std::string, std::string> files{{"greetpad.conf", ""}};
+  for (const VariantProfile* profile : kAllProfiles) {
+    if (ReadsDataFile(profile->SourceKind)) files[std::string(profile->DataFileName)] = ExampleBytes(std::string(profile->DataFileName));
+    std::string name(profile->ProgramName.substr(9));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    files["greetpad.conf"] += name + "_TITLE = \" T\xC3\xADtulo " + name + " \"\n" + name + "_SLOGAN_1 = Lema de " + name + "\n";
+  }
+  files["greetpad.conf"] += "ANSWER_PROMPT = Pulse una tecla\n";
+  const std::string directory = FixtureDirectory(files);
+  for (const VariantProfile* profile : kAllProfiles) {
+    const std::string name(profile->ProgramName);
+    SCOPED_TRACE(name);
+    PtyOptions options;
+    options.directory = directory;
+    options.environment = {{"LD_PRELOAD", GREETPAD_FAKETIME_LIBRARY},
+                           {"FAKETIME", kGoldenFaketime},
+                           {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+                           {"TZ", "UTC"},
+                           {"ASAN_OPTIONS", "verify_asan_link_order=0:halt_on_error=1:detect_leaks=1"}};
+    if (profile->ISTRIVIA) options.input = {{600, " "}};
+    const PtyResult run = RunInPty(ProgramPath(name), options);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exit_status, 0);
+    std::string upper(profile->ProgramName.substr(9));
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    bool title = false;
+    for (int row = 1; row <= 25; ++row) title = title || run.screen->RowText(row).find("T\xC3\xADtulo " + upper) != std::string::npos;
+    EXPECT_TRUE(title);
+    EXPECT_NE(run.screen->RowText(7).find("Lema de " + upper), std::string::npos) << run.screen->RowText(7);
+    if (profile->ISTRIVIA) {
+      EXPECT_NE(std::string(run.terminal_bytes).find("Pulse una tecla"), std::string::npos);
+    }
+  }
+}
+
 TEST(Terminal, NoticeScreenIsTheInMemoryScreenCellByCell) {
   PtyOptions options;
   options.directory = FixtureDirectory({});
