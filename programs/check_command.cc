@@ -69,9 +69,19 @@ FileReport WithUnreadNames(FileReport report, const std::string& file, const Var
   return report;
 }
 
-int Check(const std::string& file, const VariantProfile& profile, bool strict, std::vector<std::string>& reported) {
+// The settings a data file is checked with: those of --conf, else those of
+// the greetpad.conf beside it.
+SiteSettings SiteFor(const std::string& file, const CheckOptions& options) {
+  if (options.conf.empty()) return SiteBeside(file);
   PathFiles files;
-  FileReport report = CheckFile(files, file, SiteBeside(file).ForProgram(profile));
+  return SiteSettings(ReadSiteConf(files, options.conf));
+}
+
+int Check(const std::string& file, const VariantProfile& profile, const CheckOptions& options,
+          std::vector<std::string>& reported) {
+  PathFiles files;
+  const bool strict = options.strict;
+  FileReport report = CheckFile(files, file, SiteFor(file, options).ForProgram(profile));
   return StatusOf(WithAccess(WithUnreadNames(std::move(report), file, profile), file, true, reported), strict);
 }
 
@@ -139,7 +149,7 @@ int CheckSetup(const std::string& defaults_file, const std::string& installed_da
 
 // Fixes (with --fix) and checks one file; its exit status.
 int FixAndCheck(const std::string& file, const CheckOptions& options, std::vector<std::string>& reported) {
-  if (!options.named && IsSiteConf(file)) {
+  if (options.as_conf || (!options.named && IsSiteConf(file))) {
     if (!options.date.empty()) return 0;  // a day's preview is of the data files
     PathFiles files;
     return StatusOf(WithAccess(CheckSiteConf(files, file), file, false, reported), options.strict);
@@ -149,10 +159,10 @@ int FixAndCheck(const std::string& file, const CheckOptions& options, std::vecto
     Print(QuotedForTerminal(file, false) + ": error: cannot tell which program reads this file; name it with --program\n");
     return 2;
   }
-  if (!options.date.empty()) return PreviewFile(file, SiteBeside(file).ForProgram(*profile), options.date);
+  if (!options.date.empty()) return PreviewFile(file, SiteFor(file, options).ForProgram(*profile), options.date);
   const int fixed = options.fix ? FixFile(file, options) : 0;
   if (fixed == 2) return 2;
-  return std::max(fixed, Check(file, *profile, options.strict, reported));
+  return std::max(fixed, Check(file, *profile, options, reported));
 }
 
 // A report that cannot be written is lost: that is an error of its own.
@@ -193,6 +203,16 @@ std::vector<std::string> EveryFile(const CheckOptions& options, int& status) {
 
 int CheckEveryFile(const CheckOptions& options) {
   int status = 0;
+  if (!options.conf.empty()) {
+    PathFiles files;
+    FileError error;
+    ReadSiteConf(files, options.conf, &error);
+    if (error) {
+      Print(QuotedForTerminal(options.conf, false) + ": error: " +
+            std::string(error.reason.empty() ? "cannot be read" : error.reason) + " (given by --conf)\n");
+      return 2;
+    }
+  }
   std::vector<std::string> reported;  // each path's access errors are told once
   for (const std::string& file : EveryFile(options, status)) {
     try {

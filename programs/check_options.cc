@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kUsageHead =
     "usage: greetpad-check [--strict] [--fix [--from=ENCODING] [--to=cp437] [--transliterate] [--force]]\n"
-    "                      [--program=NAME] FILE|DIRECTORY...\n"
+    "                      [--program=NAME|conf] [--conf=FILE] FILE|DIRECTORY...\n"
     "       greetpad-check [--strict] [--defaults=FILE]\n"
     "       greetpad-check --date=MMDD [FILE|DIRECTORY...]\n"
     "       greetpad-check --sample-conf | -h | --help | --version\n"
@@ -47,7 +47,10 @@ constexpr const char* kUsageOptions =
     "  --transliterate  with --fix, --to=cp437, and a character without a code page 437 form becomes its\n"
     "                   plain form (\" for \xE2\x80\x9C, - for \xE2\x80\x94, EUR for \xE2\x82\xAC, ...), each reported\n"
     "  --force          with --fix, rewrite a read-only file too\n"
-    "  --program=NAME   check every file as the program NAME reads it\n"
+    "  --program=NAME   check every file as the program NAME reads it, whatever its name;\n"
+    "                   --program=conf checks every file as greetpad.conf\n"
+    "  --conf=FILE      check the data files with the settings of FILE, not of the\n"
+    "                   greetpad.conf beside them\n"
     "  --strict         warnings count as errors\n"
     "  --defaults=FILE  with no FILE to check, the defaults file to read\n"
     "  --date=MMDD      print what each file shows on that day instead of checking it:\n"
@@ -73,19 +76,26 @@ std::string ProgramTable() {
 
 std::string UsageText() { return kUsageHead + ProgramTable() + kUsageOptions; }
 
+// A wrong command: what is wrong, the usage lines, and where the rest is.
 int Usage(const std::string& problem) {
-  std::fprintf(stderr, "greetpad-check: %s\n%s", problem.c_str(), UsageText().c_str());
+  const std::string_view head(kUsageHead);
+  const std::string_view synopsis = head.substr(0, head.find("Checks GREETPAD"));
+  std::fprintf(stderr, "greetpad-check: %s\n%.*sTry 'greetpad-check --help' for more.\n", problem.c_str(),
+               static_cast<int>(synopsis.size()), synopsis.data());
   return 2;
 }
 
-enum OptionCode { kDefaults = 256, kSampleConf, kFrom, kTo, kTransliterate, kDate, kVersion, kProgram, kFix, kForce, kStrict };
+enum OptionCode {
+  kDefaults = 256, kSampleConf, kFrom, kTo, kTransliterate, kDate, kVersion, kProgram, kConf, kFix, kForce, kStrict
+};
 
 constexpr option kLongOptions[] = {
     {"defaults", required_argument, nullptr, kDefaults}, {"sample-conf", no_argument, nullptr, kSampleConf},
     {"from", required_argument, nullptr, kFrom},         {"transliterate", no_argument, nullptr, kTransliterate},
     {"to", required_argument, nullptr, kTo},
     {"date", required_argument, nullptr, kDate},         {"version", no_argument, nullptr, kVersion},
-    {"program", required_argument, nullptr, kProgram},   {"fix", no_argument, nullptr, kFix},
+    {"program", required_argument, nullptr, kProgram},   {"conf", required_argument, nullptr, kConf},
+    {"fix", no_argument, nullptr, kFix},
     {"force", no_argument, nullptr, kForce},             {"strict", no_argument, nullptr, kStrict},
     {"help", no_argument, nullptr, 'h'},                 {nullptr, 0, nullptr, 0}};
 
@@ -109,7 +119,12 @@ int TakeOption(int code, const char* argument, const char* given, CheckOptions& 
     case kDate:
       options.date = argument;
       return IsDay(options.date) ? -1 : Usage("--date takes a day as MMDD, such as 1225");
+    case kConf: options.conf = argument; return -1;
     case kProgram:
+      if (strcasecmp(argument, "conf") == 0) {
+        options.as_conf = true;
+        return -1;
+      }
       options.named = ProfileNamed(argument);
       return options.named != nullptr ? -1
                                       : Usage("no program named '" + QuotedForTerminal(argument, false) + "' reads a file");
@@ -122,8 +137,11 @@ int CheckCombination(const CheckOptions& options) {
   if ((!options.from.empty() || options.to_cp437 || options.force) && !options.fix) {
     return Usage("--from, --to, --transliterate and --force go with --fix");
   }
-  if (options.files.empty() && (options.fix || options.named != nullptr)) {
-    return Usage("--fix and --program need a file to check");
+  if (options.files.empty() && (options.fix || options.named != nullptr || options.as_conf || !options.conf.empty())) {
+    return Usage("--fix, --program and --conf need a file to check");
+  }
+  if (options.as_conf && (options.fix || !options.conf.empty())) {
+    return Usage("--program=conf checks settings files; it goes without --fix and --conf");
   }
   if (!options.date.empty() && options.fix) return Usage("--date shows a day; it goes without --fix");
   return -1;

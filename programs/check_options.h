@@ -18,6 +18,8 @@ struct CheckOptions {
   bool to_cp437 = false;  // --to=cp437 (or --transliterate): UTF-8 is written in code page 437
   std::string date;  // --date: the day to preview, as MMDD
   const VariantProfile* named = nullptr;
+  bool as_conf = false;  // --program=conf: every file is checked as greetpad.conf
+  std::string conf;      // --conf: the greetpad.conf whose settings the data files are checked with
   std::vector<std::string> files;
 };
 

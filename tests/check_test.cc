@@ -567,6 +567,39 @@ TEST(CheckCommand, ADataFileNameInOtherLetterCasesIsNeverRead) {
   }
 }
 
+// What configuration management calls on a file under a temporary name:
+// --program=conf for greetpad.conf, --program with --conf for a data file.
+TEST(CheckCommand, ChecksFilesUnderTemporaryNames) {
+  Scratch scratch;
+  std::string records;
+  for (int i = 1; i <= 8; ++i) records += testing::Lines({"Quote " + std::to_string(i), "- A", "*"});
+  const std::string data = scratch.Write("tmpXYZ", records);
+  const std::string conf = scratch.Write("site.conf", "QUOTE_COUNT = 8\n");
+  const std::string bad_conf = scratch.Write("tmpab12cd", "QUOTE_COUNT = 0\n");
+  const struct {
+    std::string arguments;
+    int status;
+    std::string said, not_said;
+  } cases[] = {
+      {"--program=conf " + conf, 0, conf + ": 0 errors, 0 warnings, 0 notes (settings of every program: 1 setting taken)", ""},
+      {"--program=conf " + bad_conf, 1, bad_conf + ":1:1: error: QUOTE_COUNT: a count is a number", ""},
+      {"--strict --program=quote --conf=" + conf + " " + data, 0, "(record file of greetpad-quote: 8 records, configured count 8)", ""},
+      {"--strict --program=quote " + data, 1, "records 6 to 8 are never shown", ""},
+      {"--program=quote --conf=" + scratch.path + "/none " + data, 2, "/none: error: no such file (given by --conf)", ""},
+      {data, 2, "cannot tell which program reads this file; name it with --program", ""},
+      {"--program=nope " + data, 2, "greetpad-check: no program named 'nope' reads a file\nusage: greetpad-check", "Options:"},
+      {"--conf=" + conf, 2, "--fix, --program and --conf need a file to check", "Options:"},
+  };
+  for (const auto& c : cases) {
+    std::string output;
+    EXPECT_EQ(RunChecker(c.arguments, output), c.status) << c.arguments << "\n" << output;
+    EXPECT_NE(output.find(c.said), std::string::npos) << c.arguments << "\n" << output;
+    if (!c.not_said.empty()) {
+      EXPECT_EQ(output.find(c.not_said), std::string::npos) << c.arguments << "\n" << output;
+    }
+  }
+}
+
 // A greetpad.conf that is no regular file is an error of the setup check,
 // as it is of checking the file alone; one with CR line ends is read.
 TEST(CheckCommand, TheSetupCheckSeesGreetpadConfAsTheProgramsDo) {
