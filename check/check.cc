@@ -562,8 +562,9 @@ FileReport CheckSiteConf(Files& files, std::string_view name) {
         "the programs take none of its settings: " + conf.not_taken + "; mend: " + MendOfAccess(name, conf.access, files.User(), false));
   }
   for (const SettingProblem& problem : conf.problems) {
-    Add(report, problem.line, problem.unknown_key ? Severity::kWarning : Severity::kError,
-        problem.unknown_key ? "unknown-key" : "bad-setting", Utf8ForTerminal(problem.message));
+    const char* kind = problem.unknown_key ? "unknown-key" : problem.warning ? "taken-as-written" : "bad-setting";
+    Add(report, problem.line, problem.unknown_key || problem.warning ? Severity::kWarning : Severity::kError, kind,
+        Utf8ForTerminal(problem.message), 1, problem.column);
   }
   report.facts = Plural(conf.not_taken.empty() ? conf.settings : 0, "setting", "settings") + " taken";
   return report;

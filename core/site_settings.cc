@@ -118,6 +118,43 @@ class ConfParser {
   void Problem(std::size_t line, std::string message, bool unknown_key = false) {
     conf_.problems.push_back({line, unknown_key, std::move(message)});
   }
+  // What is taken, though likely not as meant.
+  void Warning(std::size_t line, std::string_view text, std::size_t at, std::string message) {
+    conf_.problems.push_back({line, false, std::move(message), Column(text, at), true});
+  }
+  // The column of byte `at` of a line, in characters.
+  static std::size_t Column(std::string_view line, std::size_t at) {
+    std::size_t characters = 1;
+    for (std::size_t i = 0; i < at && i < line.size(); ++i) characters += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+    return characters;
+  }
+
+  // A value as administrators write it by mistake: a comment after it, a
+  // quote without its pair.
+  void WarnAboutValue(std::size_t number, std::string_view line, std::string_view raw_value) {
+    const std::size_t from = static_cast<std::size_t>(raw_value.data() - line.data());
+    const bool quoted = raw_value.size() >= 2 && raw_value.front() == '"' && raw_value.back() == '"';
+    const std::size_t comment = raw_value.find_first_of("#");
+    if (!quoted && comment != std::string_view::npos && comment > 0 &&
+        (raw_value[comment - 1] == ' ' || raw_value[comment - 1] == '\t')) {
+      Warning(number, line, from + comment,
+              "a comment after a value is part of the value: move it to a line of its own");
+    }
+    const std::size_t quotes = static_cast<std::size_t>(std::count(raw_value.begin(), raw_value.end(), '"'));
+    if (!quoted && quotes > 0 && (raw_value.front() == '"' || raw_value.back() == '"' || quotes % 2 == 1)) {
+      Warning(number, line, from + raw_value.find('"'),
+              "a double quote without its pair is part of the value; a value in quotes begins and ends with one");
+    }
+  }
+
+  // The same key on another line: the last one wins.
+  void WarnAboutRepeat(std::size_t number, std::string_view line, const std::string& key) {
+    if (key == kNoticeKey) return;  // each NOTICE line is a line of the notice
+    const auto [first, inserted] = first_lines_.emplace(key, number);
+    if (inserted) return;
+    Warning(number, line, static_cast<std::size_t>(line.find(key)),
+            key + " is set on line " + std::to_string(first->second) + " and again here: this line, the last, wins");
+  }
 
   void TakeLine(std::size_t number, std::string_view line) {
     const std::string_view text = StripBlanks(line);
@@ -128,7 +165,10 @@ class ConfParser {
       return;
     }
     const std::string key(StripBlanks(text.substr(0, equals)));
-    const std::string_view value = Unquoted(StripBlanks(text.substr(equals + 1)));
+    const std::string_view raw_value = StripBlanks(text.substr(equals + 1));
+    const std::string_view value = Unquoted(raw_value);
+    if (!raw_value.empty()) WarnAboutValue(number, line, raw_value);
+    const std::size_t taken_before = conf_.settings;
     if (IsCountKey(key)) {
       TakeCount(number, key, value);
     } else if (const ChoiceSetting* choice = ChoiceSettingOf(key)) {
@@ -139,6 +179,8 @@ class ConfParser {
       const std::string hint = hints_ == KeyHints::kNearest ? "; the nearest known one is " + NearestSetting(key) : "";
       Problem(number, "unknown key \"" + key + "\"" + hint, true);
     }
+    // Only a line taken replaces one before it.
+    if (conf_.settings > taken_before) WarnAboutRepeat(number, line, key);
   }
 
   void TakeCount(std::size_t number, const std::string& key, std::string_view value) {
@@ -182,6 +224,7 @@ class ConfParser {
   KeyHints hints_;
   SiteConf conf_;
   std::vector<std::string> notice_;
+  std::map<std::string, std::size_t, std::less<>> first_lines_;  // of each key set
 };
 
 }  // namespace

@@ -30,6 +30,8 @@ struct SettingProblem {
   std::size_t line;
   bool unknown_key;  // a key no program reads, rather than a bad value
   std::string message;
+  std::size_t column = 1;  // of what it is about, in characters
+  bool warning = false;    // what it is about is taken as written
 };
 
 // What greetpad.conf sets, as composed UTF-8.

@@ -1,6 +1,7 @@
 // greetpad.conf of any bytes: nothing it takes breaks a value's rule, each
-// line is taken or is a problem on its own line, and a run on it ends as
-// a run without it would, with status 0 and nothing printed.
+// line is taken (perhaps with a warning) or is a problem on its own line,
+// and a run on it ends as a run without it would, with status 0 and
+// nothing printed.
 #include <cstdlib>
 #include <string>
 
@@ -19,10 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     if (bytes[at] == '\n' || (bytes[at] == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n'))) ++lines;
   }
-  if (conf.settings + conf.problems.size() > lines) std::abort();
+  std::size_t not_taken = 0;
   for (const SettingProblem& problem : conf.problems) {
-    if (problem.line < 1 || problem.line > lines || problem.message.empty()) std::abort();
+    if (problem.line < 1 || problem.line > lines || problem.message.empty() || problem.column < 1) std::abort();
+    if (!problem.warning) ++not_taken;
   }
+  if (conf.settings + not_taken > lines) std::abort();
   for (const auto& [key, count] : conf.counts) {
     if (count < site_limits::kLeastCount || count > site_limits::kMostCount) std::abort();
   }

@@ -283,6 +283,37 @@ TEST(SiteSettings, ABadConfLeavesTheRunAsWithout) {
   }
 }
 
+// Mistakes administrators make: each is taken as written and warned about
+// at the column of what it is about.
+TEST(SiteConf, WhatIsTakenAsWrittenIsWarnedAboutAtItsColumn) {
+  const struct {
+    std::string lines;
+    std::size_t line, column;
+    std::string said;
+  } cases[] = {
+      {"COMPANY_NAME = ACME  # our name\n", 1, 22, "a comment after a value is part of the value"},
+      {"COMPANY_NAME = M\xC3\xB6" "bel # ours\n", 1, 22, "a comment after a value is part of the value"},
+      {"QUOTE_TITLE = \" Quote\n", 1, 15, "a double quote without its pair is part of the value"},
+      {"QUOTE_TITLE = Quote\"\n", 1, 20, "a double quote without its pair"},
+      {"QUOTE_COUNT = 8\n  QUOTE_COUNT = 9\n", 2, 3, "QUOTE_COUNT is set on line 1 and again here: this line, the last, wins"},
+      {"OPENING = instant\nOPENING = animated\n", 2, 1, "OPENING is set on line 1 and again here"},
+  };
+  for (const auto& c : cases) {
+    const SiteConf conf = ParseSiteConf(c.lines);
+    ASSERT_EQ(conf.problems.size(), 1u) << c.lines;
+    EXPECT_EQ(conf.problems[0].line, c.line) << c.lines;
+    EXPECT_EQ(conf.problems[0].column, c.column) << c.lines;
+    EXPECT_TRUE(conf.problems[0].warning) << c.lines;
+    EXPECT_EQ(conf.problems[0].message.find(c.said), 0u) << conf.problems[0].message;
+  }
+  // Written as meant: no warning.
+  for (const char* fine : {"NOTICE_TITLE = \" Attention # all \"\n", "COMPANY_NAME = ACME#1\n", "NOTICE = a\nNOTICE = b\n",
+                           "QUOTE_TITLE = \"Say \"hello\"\"\n"}) {
+    EXPECT_TRUE(ParseSiteConf(fine).problems.empty()) << fine;
+  }
+  EXPECT_EQ(ParseSiteConf("QUOTE_COUNT = 8\nQUOTE_COUNT = 9\n").counts.at("QUOTE_COUNT"), 9);
+}
+
 TEST(SiteConf, OpeningAndSoundTakeTheirWordsAlone) {
   const SiteConf conf = ParseSiteConf(Lines({"OPENING = instant", "SOUND = off", "OPENING = sideways", "SOUND = On"}));
   EXPECT_EQ(conf.settings, 2u);
