@@ -231,7 +231,8 @@ void ReportReach(std::size_t records, std::size_t first_unshowable, const Varian
 bool CheckRecordFile(Files& files, std::string_view name, const VariantProfile& profile, FileReport& report,
                      ByteFacts& facts, bool every_line_whole) {
   const std::uint16_t halved = record_format::HalvedCount(profile.NOQUOTES);
-  DrawReach first_draws(profile.NOQUOTES), after_end(halved);
+  const auto attempt_lines = static_cast<std::size_t>(record_format::AttemptLineLimit(profile.NOQUOTES));
+  DrawReach first_draws(profile.NOQUOTES, attempt_lines), after_end(halved, attempt_lines);
   // Once both show a record, nothing later changes the verdict.
   const auto follow_draws = [&] { return !first_draws.FirstShown() || !after_end.FirstShown(); };
   LongLinesOfRecord long_lines;

@@ -16,7 +16,8 @@ enum class Attempt { kShown, kNewAttempt, kEndOfFile, kFailed };
 // The values of one draw; the counts live as long as the draw.
 struct Draw {
   Draw(Console& c, const VariantProfile& p, RunState& r, DailyText& t)
-      : console(c), profile(p), run(r), text(t), QUOTEFILE(c.machine().files) {}
+      : console(c), profile(p), run(r), text(t), QUOTEFILE(c.machine().files),
+        attempt_lines(record_format::AttemptLineLimit(p.NOQUOTES)) {}
 
   Console& console;
   const VariantProfile& profile;
@@ -24,7 +25,8 @@ struct Draw {
   DailyText& text;
   TextFile QUOTEFILE;
   Text LINE;                  // the line just read
-  std::int16_t LOOPCHECK = 0; // the lines read in this attempt
+  const std::int32_t attempt_lines;  // an attempt's limit, by the configured count
+  std::int32_t LOOPCHECK = 0;        // the lines read in this attempt
   std::uint16_t NOQUOTES = 0;
   std::uint16_t NUMBER = 0;
   std::uint16_t NUMBERREAD = 0;
@@ -70,7 +72,7 @@ bool ReadAttemptLine(Draw& d, Attempt& ending) {
 Outcome ReadFailure(const Draw& d) { return Outcome::RunTimeError(d.QUOTEFILE.Error().number); }
 
 bool CountAttemptLine(Draw& d, Attempt& ending) {
-  if (++d.LOOPCHECK < record_format::kAttemptLineLimit) return true;
+  if (++d.LOOPCHECK < d.attempt_lines) return true;
   ending = Attempt::kNewAttempt;
   return false;
 }
@@ -78,9 +80,9 @@ bool CountAttemptLine(Draw& d, Attempt& ending) {
 // Passes the lines that cannot end the loop they are read in, as that loop
 // would read them, but for the attempt's last line, which the loop reads.
 std::uint16_t PassLinesNotStartingWith(Draw& d, char first) {
-  const auto left = static_cast<std::size_t>(record_format::kAttemptLineLimit - 1 - d.LOOPCHECK);
+  const auto left = static_cast<std::size_t>(d.attempt_lines - 1 - d.LOOPCHECK);
   const std::size_t passed = d.QUOTEFILE.SkipLines(left, {first, '\0', false});
-  d.LOOPCHECK = static_cast<std::int16_t>(d.LOOPCHECK + passed);
+  d.LOOPCHECK = static_cast<std::int32_t>(d.LOOPCHECK + static_cast<std::int32_t>(passed));
   d.lines_read += passed;
   return static_cast<std::uint16_t>(passed);
 }
@@ -228,7 +230,7 @@ std::string FileName(const Draw& d) { return std::string(d.profile.DataFileName)
 Outcome Analyse(Draw& d) {
   ++d.analyses;
   const FileIdentity identity = d.QUOTEFILE.Identity();
-  DrawReach reach(d.NOQUOTES);
+  DrawReach reach(d.NOQUOTES, static_cast<std::size_t>(d.attempt_lines));
   const FileFacts facts = FollowDraws(d.QUOTEFILE, d.profile.ItemLineLimit, reach);
   if (d.QUOTEFILE.Error()) return ReadFailure(d);
   if (!reach.FirstShown()) {

@@ -17,8 +17,15 @@
 
 namespace greetpad::record_format {
 
-// One attempt reads at most this many lines before it starts again.
-inline constexpr std::int16_t kAttemptLineLimit = 10000;
+// One attempt reads at most this many lines before it starts again: 10000,
+// or for a site's count above 625 sixteen lines a record, so that an
+// attempt from the start of the file reaches every record within the count
+// and each is drawn as often as the others.
+inline constexpr std::int32_t kAttemptLineLimit = 10000;
+inline constexpr std::int32_t kSiteLinesPerRecord = 16;
+constexpr std::int32_t AttemptLineLimit(std::uint16_t count) {
+  return count > kAttemptLineLimit / kSiteLinesPerRecord ? kSiteLinesPerRecord * count : kAttemptLineLimit;
+}
 // Item and author lines together, the separator included.
 inline constexpr int kMostRecordLines = 6;
 

@@ -96,7 +96,8 @@ class DrawReach {
 
   // Draws among `count` records from the file's beginning; an attempt gives
   // up after `attempt_lines` lines.
-  explicit DrawReach(std::uint16_t count, std::size_t attempt_lines = record_format::kAttemptLineLimit);
+  explicit DrawReach(std::uint16_t count,
+                     std::size_t attempt_lines = static_cast<std::size_t>(record_format::kAttemptLineLimit));
 
   void AddLine(std::uint8_t kind);
   // `count` lines of one kind.

@@ -339,6 +339,41 @@ TEST(DrawRecord, ADrawAlwaysEndsWhateverHappensToTheFile) {
   }
 }
 
+// A site's count above the program's own: 5000 draws of a 13,000-record
+// file with the count at 13,000 reach every tenth of it alike (no tenth
+// more than 1.25 times another), on fixed generator states.
+TEST(DrawRecord, ASitesCountIsDrawnEvenly) {
+  constexpr int kRecords = 13000, kDraws = 5000;
+  std::string bytes;
+  for (int i = 0; i < kRecords; ++i) bytes += Lines({std::to_string(i), "- A", "*"});
+  VariantProfile profile = kQuoteProfile;
+  profile.NOQUOTES = kRecords;
+  MemoryMachine machine;
+  machine.AddFile(std::string(profile.DataFileName), bytes);
+  Console console(machine);
+  std::vector<int> tenths(10);
+  RandomState seeds{1984};
+  for (int draw = 0; draw < kDraws; ++draw) {
+    RunState run;
+    run.random.S = RandomBelow(seeds, 65535) * 65536u + RandomBelow(seeds, 65535);
+    DailyText text;
+    ASSERT_FALSE(DrawRecord(console, profile, run, text).Ends());
+    ++tenths[static_cast<std::size_t>(std::stoi(std::string(text.QUOTELINES[1].View())) * 10 / kRecords)];
+  }
+  const auto [least, most] = std::minmax_element(tenths.begin(), tenths.end());
+  EXPECT_LE(*most, *least * 5 / 4) << ::testing::PrintToString(tenths);
+}
+
+// With the program's own counts an attempt keeps its limit of 10000 lines.
+TEST(DrawRecord, TheAttemptLimitGrowsOnlyForASitesLargeCount) {
+  for (const VariantProfile* profile : kAllProfiles) {
+    EXPECT_EQ(record_format::AttemptLineLimit(profile->NOQUOTES), 10000) << profile->ProgramName;
+  }
+  EXPECT_EQ(record_format::AttemptLineLimit(625), 10000);
+  EXPECT_EQ(record_format::AttemptLineLimit(626), 10016);
+  EXPECT_EQ(record_format::AttemptLineLimit(13000), 208000);
+}
+
 // The draw as its rules say, line by line with the plain reader and nothing
 // passed unread: what the real draw must show whenever this one shows a
 // record within a few reopenings. Empty when it shows none in that time.
