@@ -87,7 +87,10 @@ int ExitStatusOf(Console& console, const Outcome& outcome) {
       console.machine().output.WriteStandardOutput(RunTimeErrorLine(end.status));
       break;
     case RunEnd::Kind::kMessage:
-      console.machine().output.WriteMessage(end.message);
+      // Why the file shows nothing is for the administrator; the user is
+      // told only that there is nothing today.
+      console.machine().output.LogToSystem(end.message);
+      console.machine().output.WriteMessage(kNothingToShowLine);
       break;
     case RunEnd::Kind::kBreak:
       break;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/profile.h"
 #include "platform/machine.h"
@@ -20,6 +21,8 @@ int RunSequence(const VariantProfile& profile, Machine machine);
 
 // The run time's error line: "Runtime error NNN at 0000:0000.".
 std::string RunTimeErrorLine(int number);
+// The user's line of a run whose data file shows nothing.
+inline constexpr std::string_view kNothingToShowLine = "GREETPAD: nothing to show today (see the system log)";
 
 // The one place where a run's outcome becomes what the user sees and the
 // exit status: the screen as it is, then the run-time error line or the

@@ -229,10 +229,12 @@ TEST(DrawRecord, AFileWithNoRecordToShowEndsTheRunWithItsReason) {
     for (const NoRecordCase& c : cases) {
       const Drawn drawn = Draw(c.bytes, *profile, 99);
       EXPECT_EQ(drawn.status, kNoRecordStatus) << c.name;
-      ASSERT_EQ(drawn.output.size(), 1u) << c.name;
-      EXPECT_NE(drawn.output[0].find(std::string(profile->DataFileName) + " holds no record that can be shown"),
-                std::string::npos) << drawn.output[0];
-      EXPECT_NE(drawn.output[0].find(c.reason), std::string::npos) << drawn.output[0];
+      // The reason in the system log; the user reads one short line.
+      EXPECT_EQ(drawn.output, Strings{std::string(kNothingToShowLine)}) << c.name;
+      ASSERT_EQ(drawn.system_log.size(), 1u) << c.name;
+      EXPECT_NE(drawn.system_log[0].find(std::string(profile->DataFileName) + " holds no record that can be shown"),
+                std::string::npos) << drawn.system_log[0];
+      EXPECT_NE(drawn.system_log[0].find(c.reason), std::string::npos) << drawn.system_log[0];
       EXPECT_LE(drawn.opens, 2) << c.name;  // it stops at the first end of the file
     }
   }
@@ -250,7 +252,7 @@ std::string ManyLongRecordsThenAShortOne() {
 struct Changed {
   int status = 0;
   Strings authors;
-  std::vector<std::string> output;
+  std::vector<std::string> output, system_log;
 };
 
 Changed DrawWhileChanging(const std::string& bytes, const std::vector<std::pair<int, std::optional<std::string>>>& changes,
@@ -268,6 +270,7 @@ Changed DrawWhileChanging(const std::string& bytes, const std::vector<std::pair<
     for (int i = 1; i <= text.ALINENO; ++i) changed.authors.emplace_back(text.AUTHORLINES[i].View());
   }
   changed.output = machine.OutputLines();
+  changed.system_log = machine.SystemLog();
   return changed;
 }
 
@@ -306,8 +309,8 @@ TEST(DrawRecord, AFileThatKeepsChangingEndsTheRun) {
   const Changed drawn = DrawWhileChanging(ManyLongRecordsThenAShortOne(), changes);
   if (drawn.status == 0) GTEST_SKIP() << "shown before the first end of the file";
   EXPECT_EQ(drawn.status, kFileChangedStatus);
-  ASSERT_EQ(drawn.output.size(), 1u);
-  EXPECT_NE(drawn.output[0].find("QUOTES.TXT kept changing"), std::string::npos) << drawn.output[0];
+  ASSERT_EQ(drawn.system_log.size(), 1u);
+  EXPECT_NE(drawn.system_log[0].find("QUOTES.TXT kept changing"), std::string::npos) << drawn.system_log[0];
 }
 
 // Random files changed to other random files at a random reopening: the

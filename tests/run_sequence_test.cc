@@ -102,14 +102,15 @@ TEST(RunSequence, AnOutcomeBecomesItsLineAndStatusInOnePlace) {
   const struct {
     Outcome outcome;
     int status;
-    std::vector<std::string> output;
+    std::vector<std::string> output, system_log;
   } cases[] = {
-      {Outcome(), 0, {}},
-      {Outcome::RunTimeError(2), 2, {"Runtime error 002 at 0000:0000."}},
-      {Outcome::RunTimeError(161), 161, {"Runtime error 161 at 0000:0000."}},
+      {Outcome(), 0, {}, {}},
+      {Outcome::RunTimeError(2), 2, {"Runtime error 002 at 0000:0000."}, {}},
+      {Outcome::RunTimeError(161), 161, {"Runtime error 161 at 0000:0000."}, {}},
       {Outcome::Message("GREETPAD: QUOTES.TXT holds no record that can be shown.", 99), 99,
+       {"GREETPAD: nothing to show today (see the system log)"},
        {"GREETPAD: QUOTES.TXT holds no record that can be shown."}},
-      {Outcome::Break(), 255, {}},
+      {Outcome::Break(), 255, {}, {}},
   };
   for (const auto& c : cases) {
     MemoryMachine machine;
@@ -117,6 +118,7 @@ TEST(RunSequence, AnOutcomeBecomesItsLineAndStatusInOnePlace) {
     console.FASTWRITE("seen", 1, 1, 0x07);
     EXPECT_EQ(ExitStatusOf(console, c.outcome), c.status);
     EXPECT_EQ(machine.OutputLines(), c.output);
+    EXPECT_EQ(machine.SystemLog(), c.system_log);
     EXPECT_EQ(Cells(machine.ShownScreen(), 1, 1, 4), "seen");
   }
 }

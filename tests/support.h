@@ -36,6 +36,7 @@ struct DrawOutcome {
   int status = 0;
   DailyText text;
   std::vector<std::string> output;  // lines on standard output
+  std::vector<std::string> system_log;
   int opens = 0;                    // how often the file was opened
 };
 
@@ -52,6 +53,7 @@ inline DrawOutcome DrawFrom(const VariantProfile& profile, const std::string& by
   DrawOutcome outcome;
   outcome.status = ExitStatusOf(console, DrawRecord(console, profile, run, outcome.text));
   outcome.output = machine.OutputLines();
+  outcome.system_log = machine.SystemLog();
   outcome.opens = machine.Opens();
   return outcome;
 }

@@ -623,8 +623,7 @@ TEST(Terminal, EveryEndingLeavesTheCursorUnderTheBanner) {
       } else {
         EXPECT_EQ(row, rows);  // scrolled up: the message ends right above the cursor on the last row
       }
-      EXPECT_EQ(message.rfind("GREETPAD: QUOTES.TXT holds no record that can be shown: no line begins with \"-\" to "
-                              "end a record's item lines", 0), 0u) << message;
+      EXPECT_EQ(message, "GREETPAD: nothing to show today (see the system log)");
       EXPECT_EQ(run.screen->CursorColumn(), 1);
       EXPECT_EQ(run.screen->CursorRow(), std::min(row, rows));
     }
