@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "core/profile.h"
+#include "core/site_settings.h"
 #include "tests/profiles.h"
 
 namespace greetpad {
@@ -103,6 +104,22 @@ TEST(Programs, TheReadmeTableAndCountAreTheProfiles) {
   EXPECT_TRUE(expected == readme) << "README.md's programs differ from the profiles; scripts/update-golden "
                                      "writes them anew. The table should read:\n"
                                   << ProgramTable();
+}
+
+// Each program's page names every greetpad.conf key the program takes.
+TEST(Programs, EachPageNamesItsSettings) {
+  for (const VariantProfile* profile : kAllProfiles) {
+    const std::string name(profile->ProgramName);
+    const std::string page = Slurp(std::string(GREETPAD_MAN_DIR) + "/" + name + ".1");
+    std::vector<std::string> keys{std::string(profile->HeaderSetting), std::string(profile->SloganSetting) + "_1",
+                                  std::string(profile->SloganSetting) + "_2", "OPENING"};
+    if (!profile->SharedSloganSetting.empty()) keys.push_back(std::string(profile->SharedSloganSetting) + "_1");
+    if (!profile->NoneSetting.empty()) keys.emplace_back(profile->NoneSetting);
+    if (const std::string count = CountSettingOf(*profile); !count.empty()) keys.push_back(count);
+    if (profile->ISTRIVIA) keys.emplace_back("ANSWER_PROMPT");
+    if (profile->SOUND) keys.emplace_back("SOUND");
+    for (const std::string& key : keys) EXPECT_NE(page.find(key), std::string::npos) << name << " names no " << key;
+  }
 }
 
 TEST(Programs, ProfilesOfAKindAreExactlyThoseOfThatKind) {
