@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "check/check.h"
 #include "check/encoding.h"
 #include "check/fix.h"
 #include "platform/cp437.h"
@@ -125,12 +126,12 @@ int CannotFix(const std::string& shown, const std::string& reason) {
 std::string ChangesMade(const DataFileFixer& fixer, bool utf8, const CheckOptions& options, const FileRewrite& rewrite) {
   std::string said = utf8 && options.to_cp437 ? " in code page 437" : !options.from.empty() ? " in UTF-8" : "";
   said += " with CR LF line ends";
-  if (fixer.TabsExpanded() > 0) said += ", " + std::to_string(fixer.TabsExpanded()) + " tabs expanded to blanks";
+  if (fixer.TabsExpanded() > 0) said += ", " + Plural(fixer.TabsExpanded(), "tab", "tabs") + " expanded to blanks";
   if (fixer.LinesTrimmed() > 0) {
-    said += ", the blanks at the ends of " + std::to_string(fixer.LinesTrimmed()) + " lines dropped";
+    said += ", the blanks at the ends of " + Plural(fixer.LinesTrimmed(), "line", "lines") + " dropped";
   }
   if (fixer.ReplacementCount() > 0) {
-    said += ", " + std::to_string(fixer.ReplacementCount()) + " characters in their plain forms";
+    said += ", " + Plural(fixer.ReplacementCount(), "character", "characters") + " in their plain forms";
   }
   if (rewrite.DropsSpecialBits()) said += "; its set-user-ID and set-group-ID bits are not carried over";
   return said;
