@@ -138,6 +138,21 @@ void RecordWalk::Finish() {
   if (!waiting_front_.empty()) {
     Settle(std::nullopt, waiting_separator_ ? RecordOutcome::kNoTerminator : RecordOutcome::kNoSeparator);
   }
+  // Lines after the last exact "*" with a separator and then a line that
+  // begins with "*" ("*x", "* "): a draw that skips to them reads them to
+  // that line, a record like any other.
+  if (start_ < line_ && separator_ && terminator_) {
+    RecordOutcome record;
+    record.number = ++records_;
+    record.start = start_;
+    record.end = *terminator_;
+    record.separator = *separator_;
+    record.terminator = *terminator_;
+    record.lines = *terminator_ - start_;
+    record.kind = KindOfRead(record.lines, star_item_);
+    take_(record);
+    start_ = line_;
+  }
 }
 
 }  // namespace greetpad

@@ -49,13 +49,15 @@ class RecordWalk {
   // `count` lines of one kind.
   void AddLines(std::uint8_t kind, std::size_t count);
   // After the last line: records still waiting have no separator or no
-  // terminator after theirs.
+  // terminator after theirs; lines after the last exact "*" that a draw
+  // reads as a record (a separator, then a line that begins with "*") are
+  // the last record.
   void Finish();
 
   std::size_t Records() const { return records_; }
   std::size_t Lines() const { return line_; }
-  // The first line after the last exact "*": where lines without a
-  // terminator begin, when there are any.
+  // Where the lines after the last record begin, when there are any: lines
+  // that no draw reads as a record.
   std::size_t TailStart() const { return start_; }
 
  private:

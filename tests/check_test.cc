@@ -3,6 +3,8 @@
 #include "check/fix.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 #include <sys/wait.h>
 
 #include <fcntl.h>
@@ -255,6 +257,57 @@ TEST(Check, TheSummaryLineCountsAndNamesTheProgram) {
   EXPECT_NE(text.find("FILE: note: the file holds fewer records"), std::string::npos) << text;
   EXPECT_NE(text.find("FILE: 0 errors, 0 warnings, 1 note (record file of greetpad-quote: 1 record, configured count 5)\n"),
             std::string::npos) << text;
+}
+
+// Random small record files, each item line its own: a record the checker
+// calls never shown (or a last record without its terminator) is never shown
+// by any of 200 draws, and a last record ended by "*x" or "* " that it
+// takes as shown is shown by some.
+TEST(Check, ItsRecordVerdictsAgreeWithTheDraw) {
+  const std::string alphabet[] = {"Q", "*", "*x", "* ", "- A", "x"};
+  RandomState random{404};
+  int tails_shown = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    std::vector<std::string> lines;
+    for (int i = RandomBelow(random, 12); i > 0; --i) {
+      const std::string piece = alphabet[RandomBelow(random, 6)];
+      lines.push_back(piece == "Q" || piece == "x" ? piece + std::to_string(lines.size() + 1) : piece);
+    }
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    std::set<std::size_t> shown_lines;  // the first item line of each record a draw shows, from 1
+    for (std::uint32_t state = 0; state < 200; ++state) {
+      const testing::DrawOutcome drawn = testing::DrawFrom(kQuoteProfile, bytes, {12, 0, 0, 0}, state * 2654435761u);
+      if (drawn.status != 0 || drawn.text.QLINENO == 0) continue;
+      const std::string first(drawn.text.QUOTELINES[1].View());
+      const auto at = std::find(lines.begin(), lines.end(), first);
+      if (at != lines.end()) shown_lines.insert(static_cast<std::size_t>(at - lines.begin()) + 1);
+    }
+    const FileReport report = Check(bytes, kQuoteProfile);
+    std::size_t exact_stars = 0, last_exact = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] == "*") ++exact_stars, last_exact = i + 1;
+    }
+    for (const Finding& finding : report.findings) {
+      if (finding.message.find("is never shown") != std::string::npos && finding.message.rfind("record", 0) == 0) {
+        EXPECT_EQ(shown_lines.count(finding.line), 0u) << bytes << finding.message;
+      }
+      if (finding.message.find("the last record has no terminator") != std::string::npos) {
+        for (std::size_t line : shown_lines) EXPECT_LT(line, finding.line) << bytes;
+      }
+    }
+    // A last record after the exact "*" lines that the checker counts and
+    // does not call never shown: some draw shows it when the count reaches it.
+    const bool tail_counted = report.facts.find(Plural(exact_stars + 1, "record", "records") + ",") == 0;
+    bool tail_never = false;
+    for (const Finding& finding : report.findings) tail_never = tail_never || finding.line == last_exact + 1;
+    if (tail_counted && !tail_never && exact_stars + 1 <= kQuoteProfile.NOQUOTES && last_exact < lines.size() &&
+        (lines[last_exact] == "Q" + std::to_string(last_exact + 1) || lines[last_exact] == "x" + std::to_string(last_exact + 1))) {
+      EXPECT_EQ(shown_lines.count(last_exact + 1), 1u) << bytes;
+      ++tails_shown;
+    }
+  }
+  EXPECT_GT(tails_shown, 5);
 }
 
 // Random small record files: where the checker says no record can ever be

@@ -27,7 +27,8 @@ RecordOutcome::Kind KindOf(testing::RecordFileShape::RecordRead::Kind kind) {
 // their own: each record the walk hands over reads as the model with every
 // line kept reads it, in order; the middle of a long run comes as one
 // outcome that stands for all of it, each of them of its kind. Lines of one
-// kind handed over together give the same outcomes.
+// kind handed over together give the same outcomes. Lines after the last
+// exact "*" that read as a record ("*x" after a separator) are the last one.
 TEST(RecordWalk, EachRecordReadsAsTheModelWithEveryLineReadsIt) {
   const char* alphabet[] = {"Q", "*", "* ", "- A", "x", "*x", "-", " *", ""};
   RandomState random{1789};
@@ -66,7 +67,13 @@ TEST(RecordWalk, EachRecordReadsAsTheModelWithEveryLineReadsIt) {
           << trial << " outcome " << i;
     }
     ASSERT_EQ(alike_together.TailStart(), walk.TailStart());
-    const std::vector<std::size_t>& ends = model.ExactStars();
+    std::vector<std::size_t> ends = model.ExactStars();
+    const std::size_t tail = ends.empty() ? 0 : ends.back() + 1;
+    using Read = testing::RecordFileShape::RecordRead;
+    const Read tail_read = model.ReadRecordAt(tail);
+    const bool tail_is_a_record =
+        tail < lines.size() && tail_read.kind != Read::kNoSeparator && tail_read.kind != Read::kNoTerminator;
+    if (tail_is_a_record) ends.push_back(tail_read.terminator);
     ASSERT_EQ(walk.Records(), ends.size());
     std::size_t number = 0;
     for (const RecordOutcome& outcome : outcomes) {
@@ -95,7 +102,7 @@ TEST(RecordWalk, EachRecordReadsAsTheModelWithEveryLineReadsIt) {
       }
     }
     ASSERT_EQ(number, ends.size()) << trial;
-    ASSERT_EQ(walk.TailStart(), ends.empty() ? 0 : ends.back() + 1);
+    ASSERT_EQ(walk.TailStart(), tail_is_a_record ? lines.size() : tail);
   }
   EXPECT_GT(runs_kept_in_part, 0);
 }
