@@ -31,10 +31,11 @@ constexpr const SourceFacts& FactsOf(DailySource kind) { return kSourceFacts[sta
 // Whether a source reads a data file of its own.
 constexpr bool ReadsDataFile(DailySource kind) { return FactsOf(kind).ReadsDataFile; }
 
-// What a program is: built once, by field name, so that no two values can
-// trade places unnoticed. A field left out takes the value below.
+// The prompt under a question, unless greetpad.conf sets another.
 inline constexpr std::string_view kAnswerPrompt = "Press any key for the answer...";
 
+// What a program is: built once, by field name, so that no two values can
+// trade places unnoticed. A field left out takes the value below.
 struct VariantProfile {
   std::string_view ProgramName;
   DailySource SourceKind = DailySource::RecordFile;
@@ -45,8 +46,9 @@ struct VariantProfile {
   std::string_view FixedSloganLine2 = {};
   // The greetpad.conf keys of the program: NAME_SLOGAN_1 and _2 (a slogan
   // set there replaces the composed one too), NAME_TITLE for the header, and
-  // for a dated program NAME_NONE, the line of a day without entries. Before
-  // the program's own, BIBLE_SLOGAN_1 and _2 were the shared key of two.
+  // for a dated program NAME_NONE, the line of a day without entries; the
+  // shared key is the older one of two programs (BIBLE_SLOGAN_1 and _2),
+  // taken where the program's own is not set.
   std::string_view SloganSetting = {};
   std::string_view SharedSloganSetting = {};
   std::string_view HeaderSetting = {};

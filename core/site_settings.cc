@@ -134,9 +134,12 @@ class ConfParser {
   void WarnAboutValue(std::size_t number, std::string_view line, std::string_view raw_value) {
     const std::size_t from = static_cast<std::size_t>(raw_value.data() - line.data());
     const bool quoted = raw_value.size() >= 2 && raw_value.front() == '"' && raw_value.back() == '"';
-    const std::size_t comment = raw_value.find_first_of("#");
-    if (!quoted && comment != std::string_view::npos && comment > 0 &&
-        (raw_value[comment - 1] == ' ' || raw_value[comment - 1] == '\t')) {
+    std::size_t comment = raw_value.find('#');
+    while (comment != std::string_view::npos && comment > 0 && raw_value[comment - 1] != ' ' &&
+           raw_value[comment - 1] != '\t') {
+      comment = raw_value.find('#', comment + 1);
+    }
+    if (!quoted && comment != std::string_view::npos && comment > 0) {
       Warning(number, line, from + comment,
               "a comment after a value is part of the value: move it to a line of its own");
     }

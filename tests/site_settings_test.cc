@@ -293,6 +293,7 @@ TEST(SiteConf, WhatIsTakenAsWrittenIsWarnedAboutAtItsColumn) {
   } cases[] = {
       {"COMPANY_NAME = ACME  # our name\n", 1, 22, "a comment after a value is part of the value"},
       {"COMPANY_NAME = M\xC3\xB6" "bel # ours\n", 1, 22, "a comment after a value is part of the value"},
+      {"COMPANY_NAME = ACME#1 # ours\n", 1, 23, "a comment after a value is part of the value"},
       {"QUOTE_TITLE = \" Quote\n", 1, 15, "a double quote without its pair is part of the value"},
       {"QUOTE_TITLE = Quote\"\n", 1, 20, "a double quote without its pair"},
       {"QUOTE_COUNT = 8\n  QUOTE_COUNT = 9\n", 2, 3, "QUOTE_COUNT is set on line 1 and again here: this line, the last, wins"},
