@@ -50,8 +50,9 @@ int PreviewRecords(const std::string& file, TextFile& text, const VariantProfile
   });
   for (Text line; !text.AtEnd() && walk.Records() < reach;) {
     text.ReadLine(line);
-    lines.emplace_back(line.View());
     walk.AddLine(KindOfLine(line.View(), profile.ItemLineLimit));
+    line.Cut(profile.ItemLineLimit);  // as the window shows it
+    lines.emplace_back(line.View());
   }
   if (text.Error()) return CannotRead(file, text);
   walk.Finish();

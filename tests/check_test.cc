@@ -765,8 +765,8 @@ TEST(CheckCommand, TheDatePreviewsWhatTheProgramsShow) {
   for (int i = 1; i <= 7; ++i) events += "0704 Entry " + std::to_string(i) + "\r\n";
   events += "0705 Tomorrow\r\n0704 " + std::string(80, 'x') + "\r\n";
   scratch.Write("EVENTS.TXT", "0704 Caf\x82 \r\n" + events);
-  scratch.Write("QUOTES.TXT", testing::Lines({"One", "- A", "*", "1", "2", "3", "4", "5", "6", "- B", "*", "Three", "- C",
-                                              "*", "Four", "- D", "*"}));
+  scratch.Write("QUOTES.TXT", testing::Lines({"One " + std::string(80, 'o'), "- A", "*", "1", "2", "3", "4", "5", "6", "- B",
+                                              "*", "Three", "- C", "*", "Four", "- D", "*"}));
   scratch.Write("greetpad.conf", "QUOTE_COUNT = 3\n");
   std::string output;
   EXPECT_EQ(RunChecker("--date=0704 " + scratch.path, output), 0) << output;
@@ -775,7 +775,8 @@ TEST(CheckCommand, TheDatePreviewsWhatTheProgramsShow) {
             std::string::npos) << output;
   EXPECT_EQ(output.find("Entry 6"), std::string::npos) << output;
   EXPECT_NE(output.find("QUOTES.TXT: a first draw of greetpad-quote (count 3) shows one of these records:\n"
-                        "  record 1 (line 1): One\n  record 2 (line 4) is never shown\n  record 3 (line 12): Three\n"),
+                        "  record 1 (line 1): One " + std::string(68, 'o') +  // cut where the window cuts it
+                        "\n  record 2 (line 4) is never shown\n  record 3 (line 12): Three\n"),
             std::string::npos) << output;
   EXPECT_EQ(output.find("Four"), std::string::npos) << output;
   EXPECT_EQ(RunChecker("--date=0705 " + scratch.path + "/EVENTS.TXT", output), 0);
