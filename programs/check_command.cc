@@ -51,6 +51,17 @@ FileReport WithAccess(FileReport report, const std::string& path, bool with_the_
   return report;
 }
 
+// The package's newer version of a conffile, left beside it by an upgrade.
+FileReport WithPendingVersion(FileReport report, const std::string& path) {
+  for (const char* ending : {".dpkg-dist", ".dpkg-new"}) {
+    if (!PathExists(path + ending)) continue;
+    report.AddFinding(0, Severity::kNote, "pending-version",
+                      "the package's newer version waits in " + QuotedForTerminal(path + ending) +
+                          ": compare the two (diff), take what is new, then remove it");
+  }
+  return report;
+}
+
 // A data file's name in other letter cases beside it: the programs read one
 // of them (the exact name, else the first in byte order), never the others.
 FileReport WithUnreadNames(FileReport report, const std::string& file, const VariantProfile& profile) {
@@ -94,7 +105,9 @@ void CheckDataDirectory(const std::string& data, const std::vector<const Variant
   const std::string conf = data + "/" + std::string(kSiteConfName);
   // Whatever stands there is what a login meets: a FIFO or a dangling link
   // is reported, as checking the file alone reports it.
-  if (PathExists(conf)) reports.push_back(WithAccess(CheckSiteConf(files, conf), conf, false, reported));
+  if (PathExists(conf)) {
+    reports.push_back(WithPendingVersion(WithAccess(CheckSiteConf(files, conf), conf, false, reported), conf));
+  }
   const SiteSettings site = SiteBeside(conf);
   for (const VariantProfile* profile : kAllProfiles) {
     if (!ReadsDataFile(profile->SourceKind)) continue;
@@ -103,7 +116,7 @@ void CheckDataDirectory(const std::string& data, const std::vector<const Variant
     if (file.empty() && needed) file = data + "/" + std::string(profile->DataFileName);
     if (file.empty()) continue;
     FileReport report = WithUnreadNames(CheckFile(files, file, site.ForProgram(*profile)), file, *profile);
-    reports.push_back(WithAccess(std::move(report), file, true, reported));
+    reports.push_back(WithPendingVersion(WithAccess(std::move(report), file, true, reported), file));
   }
 }
 
@@ -137,8 +150,9 @@ int CheckSetup(const std::string& defaults_file, const std::string& installed_da
   const std::string data = defaults.data.empty() ? installed_data : defaults.data;
   // The data directory's own errors go with the defaults that name it.
   std::vector<std::string> reported;
-  FileReport checked = WithAccess(CheckDefaults(defaults_file, defaults, rotation, IsDirectory(data)), defaults_file,
-                                  true, reported);
+  FileReport checked = WithPendingVersion(
+      WithAccess(CheckDefaults(defaults_file, defaults, rotation, IsDirectory(data)), defaults_file, true, reported),
+      defaults_file);
   if (IsDirectory(data)) checked = WithAccess(std::move(checked), data, true, reported);
   std::vector<FileReport> reports{std::move(checked)};
   std::vector<const VariantProfile*> chosen;

@@ -600,6 +600,24 @@ TEST(CheckCommand, WhatSomeoneElseCouldWriteIsAnError) {
   }
 }
 
+// After an upgrade that kept a site's edited conffile, the package's version
+// waits beside it: the setup check notes it.
+TEST(CheckCommand, TheSetupCheckNotesAPendingVersionOfAConffile) {
+  Scratch scratch;
+  ASSERT_EQ(mkdir((scratch.path + "/data").c_str(), 0755), 0);
+  scratch.Write("data/QUOTES.TXT", testing::Lines({"Q", "- A", "*"}));
+  scratch.Write("data/QUOTES.TXT.dpkg-new", testing::Lines({"R", "- B", "*"}));
+  scratch.Write("data/greetpad.conf", "QUOTE_COUNT = 1\n");
+  scratch.Write("data/greetpad.conf.dpkg-dist", "# as shipped\n");
+  scratch.Write("defaults", "GREETPAD=quote\nGREETPAD_DATA=" + scratch.path + "/data\n");
+  std::string output;
+  EXPECT_EQ(RunChecker("--strict --defaults " + scratch.path + "/defaults", output), 0) << output;
+  for (const char* pending : {"/data/greetpad.conf.dpkg-dist\"", "/data/QUOTES.TXT.dpkg-new\""}) {
+    EXPECT_NE(output.find(": note: the package's newer version waits in \"" + scratch.path + pending), std::string::npos)
+        << output;
+  }
+}
+
 // One data file's name in several letter cases: the programs read one, and
 // each other is a warning, in the setup check and checking a file alone.
 TEST(CheckCommand, ADataFileNameInOtherLetterCasesIsNeverRead) {
