@@ -28,10 +28,6 @@ std::vector<std::string_view> Words(std::string_view text) {
   return words;
 }
 
-}  // namespace
-
-namespace {
-
 constexpr std::string_view kBlanks = " \t";
 // Outside quotes these would mean something to a shell: a line that holds
 // one is no assignment the login takes.
@@ -128,16 +124,22 @@ bool ProgramsChosen(std::string_view choice, std::string_view rotation, std::vec
 std::string MendOfAccess(std::string_view path, const FileAccess& access, std::uint32_t user, bool directory) {
   const std::string quoted = QuotedForTerminal(path, false);
   std::string mend;
-  if (access.owner != 0 && access.owner != user) mend = "chown root " + quoted;
+  if (OwnedByAnother(access, user)) mend = "chown root " + quoted;
   if (!OthersWhoMayWrite(access, directory).empty()) mend += (mend.empty() ? "" : " and ") + ("chmod go-w " + quoted);
   return mend;
 }
 
 namespace {
 
+std::string UidText(const PathAccess& path) { return "uid " + std::to_string(path.access.owner); }
+
+// The owner by name where the user database has one, else by number.
+std::string OwnerName(const PathAccess& path) {
+  return path.owner_name.empty() ? UidText(path) : QuotedForTerminal(path.owner_name, false);
+}
+
 std::string OwnerText(const PathAccess& path) {
-  const std::string uid = "uid " + std::to_string(path.access.owner);
-  return path.owner_name.empty() ? uid : QuotedForTerminal(path.owner_name, false) + " (" + uid + ")";
+  return path.owner_name.empty() ? UidText(path) : OwnerName(path) + " (" + UidText(path) + ")";
 }
 
 std::string AccessProblem(const PathAccess& path, std::uint32_t user) {
@@ -146,10 +148,9 @@ std::string AccessProblem(const PathAccess& path, std::uint32_t user) {
   const std::string what = std::string(path.directory ? "the directory " : "") + QuotedForTerminal(path.path, false);
   const std::string writers = OthersWhoMayWrite(path.access, path.directory);
   std::string why;
-  if (path.access.owner != 0 && path.access.owner != user) why = "is owned by " + OwnerText(path) + ", neither root nor you";
+  if (OwnedByAnother(path.access, user)) why = "is owned by " + OwnerText(path) + ", neither root nor you";
   if (!writers.empty()) why += (why.empty() ? "is" : ", and is") + (" writable by " + writers);
-  const std::string owner = path.owner_name.empty() ? "uid " + std::to_string(path.access.owner) : path.owner_name;
-  return what + " " + why + " (owner " + QuotedForTerminal(owner, false) + ", mode " + ModeText(path.access.mode) +
+  return what + " " + why + " (owner " + OwnerName(path) + ", mode " + ModeText(path.access.mode) +
          "): whoever else can write it changes what every login shows; mend: " + mend;
 }
 

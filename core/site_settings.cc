@@ -247,7 +247,7 @@ std::string ModeText(std::uint32_t mode) {
 }
 
 std::string WhyNotTaken(const FileAccess& access, std::uint32_t user) {
-  if (access.owner != 0 && access.owner != user) {
+  if (OwnedByAnother(access, user)) {
     return "it is owned by user " + std::to_string(access.owner) + ", neither root nor the user " + std::to_string(user);
   }
   const std::string writers = OthersWhoMayWrite(access, false);

@@ -52,6 +52,10 @@ struct SiteConf {
 // from replacing what is in it, so a sticky directory counts as written by
 // its owner alone.
 std::string OthersWhoMayWrite(const FileAccess& access, bool directory);
+// Whether a file's owner is another user than root and `user`.
+constexpr bool OwnedByAnother(const FileAccess& access, std::uint32_t user) {
+  return access.owner != 0 && access.owner != user;
+}
 // Permission bits as chmod takes them, such as "0644".
 std::string ModeText(std::uint32_t mode);
 // Why a settings file is not to be taken by `user`: owned by another user

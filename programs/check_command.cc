@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,20 +81,25 @@ FileReport WithUnreadNames(FileReport report, const std::string& file, const Var
   return report;
 }
 
+// What the files of one command are checked with: the options, the
+// settings of --conf (read once) and the paths whose access is told.
+struct FileChecks {
+  const CheckOptions& options;
+  std::optional<SiteSettings> given_site;
+  std::vector<std::string> reported;
+};
+
 // The settings a data file is checked with: those of --conf, else those of
 // the greetpad.conf beside it.
-SiteSettings SiteFor(const std::string& file, const CheckOptions& options) {
-  if (options.conf.empty()) return SiteBeside(file);
-  PathFiles files;
-  return SiteSettings(ReadSiteConf(files, options.conf));
+SiteSettings SiteFor(const std::string& file, const FileChecks& checks) {
+  return checks.given_site ? *checks.given_site : SiteBeside(file);
 }
 
-int Check(const std::string& file, const VariantProfile& profile, const CheckOptions& options,
-          std::vector<std::string>& reported) {
+int Check(const std::string& file, const VariantProfile& profile, FileChecks& checks) {
   PathFiles files;
-  const bool strict = options.strict;
-  FileReport report = CheckFile(files, file, SiteFor(file, options).ForProgram(profile));
-  return StatusOf(WithAccess(WithUnreadNames(std::move(report), file, profile), file, true, reported), strict);
+  FileReport report = CheckFile(files, file, SiteFor(file, checks).ForProgram(profile));
+  return StatusOf(WithAccess(WithUnreadNames(std::move(report), file, profile), file, true, checks.reported),
+                  checks.options.strict);
 }
 
 // The reports of a data directory: its greetpad.conf, and the data file of
@@ -162,21 +168,22 @@ int CheckSetup(const std::string& defaults_file, const std::string& installed_da
 }
 
 // Fixes (with --fix) and checks one file; its exit status.
-int FixAndCheck(const std::string& file, const CheckOptions& options, std::vector<std::string>& reported) {
+int FixAndCheck(const std::string& file, FileChecks& checks) {
+  const CheckOptions& options = checks.options;
   if (options.as_conf || (!options.named && IsSiteConf(file))) {
     if (!options.date.empty()) return 0;  // a day's preview is of the data files
     PathFiles files;
-    return StatusOf(WithAccess(CheckSiteConf(files, file), file, false, reported), options.strict);
+    return StatusOf(WithAccess(CheckSiteConf(files, file), file, false, checks.reported), options.strict);
   }
   const VariantProfile* profile = options.named ? options.named : ProfileForFileName(file);
   if (profile == nullptr) {
     Print(QuotedForTerminal(file, false) + ": error: cannot tell which program reads this file; name it with --program\n");
     return 2;
   }
-  if (!options.date.empty()) return PreviewFile(file, SiteFor(file, options).ForProgram(*profile), options.date);
+  if (!options.date.empty()) return PreviewFile(file, SiteFor(file, checks).ForProgram(*profile), options.date);
   const int fixed = options.fix ? FixFile(file, options) : 0;
   if (fixed == 2) return 2;
-  return std::max(fixed, Check(file, *profile, options, reported));
+  return std::max(fixed, Check(file, *profile, checks));
 }
 
 // A report that cannot be written is lost: that is an error of its own.
@@ -217,20 +224,20 @@ std::vector<std::string> EveryFile(const CheckOptions& options, int& status) {
 
 int CheckEveryFile(const CheckOptions& options) {
   int status = 0;
+  FileChecks checks{options, std::nullopt, {}};
   if (!options.conf.empty()) {
     PathFiles files;
     FileError error;
-    ReadSiteConf(files, options.conf, &error);
+    checks.given_site.emplace(ReadSiteConf(files, options.conf, &error));
     if (error) {
       Print(QuotedForTerminal(options.conf, false) + ": error: " +
             std::string(error.reason.empty() ? "cannot be read" : error.reason) + " (given by --conf)\n");
       return 2;
     }
   }
-  std::vector<std::string> reported;  // each path's access errors are told once
   for (const std::string& file : EveryFile(options, status)) {
     try {
-      status = std::max(status, FixAndCheck(file, options, reported));
+      status = std::max(status, FixAndCheck(file, checks));
     } catch (const std::exception& failure) {
       std::fflush(stdout);
       std::fprintf(stderr, "greetpad-check: %s: not checked: %s\n", QuotedForTerminal(file, false).c_str(),

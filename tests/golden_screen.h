@@ -99,14 +99,19 @@ inline std::string Render(const ScreenImage& image) {
   return text.str();
 }
 
-inline ScreenImage GoldenRunInMemory(const VariantProfile& profile) {
-  MemoryMachine machine;
+// A machine at the golden moment with the program's sample file.
+inline void SetUpGoldenRun(MemoryMachine& machine, const VariantProfile& profile) {
   machine.SetDate(kGoldenDate);
   machine.FreezeClock(kGoldenClock);
   if (ReadsDataFile(profile.SourceKind)) {
     const std::string name(profile.DataFileName);
     machine.AddFile(name, ExampleBytes(name));
   }
+}
+
+inline ScreenImage GoldenRunInMemory(const VariantProfile& profile) {
+  MemoryMachine machine;
+  SetUpGoldenRun(machine, profile);
   if (profile.ISTRIVIA) machine.AddKey(' ');
   const int status = RunSequence(profile, machine);
   ScreenImage image = ImageOf(machine.ShownScreen());

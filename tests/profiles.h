@@ -2,6 +2,9 @@
 // every program of a kind.
 #pragma once
 
+#include <cctype>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/profile.h"
@@ -17,4 +20,14 @@ inline std::vector<const VariantProfile*> ProfilesOf(DailySource kind) {
   return chosen;
 }
 
+namespace testing {
+
+// The program's name as its greetpad.conf keys begin: QUOTE for greetpad-quote.
+inline std::string SettingsName(const VariantProfile& profile) {
+  std::string name(profile.ProgramName.substr(std::string_view("greetpad-").size()));
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+}  // namespace testing
 }  // namespace greetpad

@@ -10,12 +10,7 @@ namespace {
 
 // A run of the examples on a frozen clock, with `conf` as greetpad.conf.
 void RunExample(const VariantProfile& profile, const std::string& conf, MemoryMachine& machine) {
-  machine.SetDate(testing::kGoldenDate);
-  machine.FreezeClock(testing::kGoldenClock);
-  if (ReadsDataFile(profile.SourceKind)) {
-    const std::string name(profile.DataFileName);
-    machine.AddFile(name, testing::ExampleBytes(name));
-  }
+  testing::SetUpGoldenRun(machine, profile);
   if (!conf.empty()) machine.AddFile("greetpad.conf", conf);
   if (profile.ISTRIVIA) machine.AddKey(' ');
   ASSERT_EQ(RunSequence(profile, machine), 0);

@@ -10,6 +10,7 @@
 #include "platform/memory/memory_machine.h"
 #include "run/run_sequence.h"
 #include "tests/golden_screen.h"
+#include "tests/profiles.h"
 #include "tests/support.h"
 
 namespace greetpad {
@@ -202,15 +203,10 @@ TEST(SiteSettings, ARunShowsTheSitesTextsAndReachesEveryRecord) {
 TEST(SiteSettings, EveryProgramShowsTheSitesTitleSloganAndPrompt) {
   for (const VariantProfile* profile : kAllProfiles) {
     SCOPED_TRACE(profile->ProgramName);
-    std::string name(profile->ProgramName.substr(9));
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string name = testing::SettingsName(*profile);
     MemoryMachine machine;
-    machine.SetDate(testing::kGoldenDate);
-    machine.FreezeClock(testing::kGoldenClock);
+    testing::SetUpGoldenRun(machine, *profile);
     machine.KeepEveryScreen();
-    if (ReadsDataFile(profile->SourceKind)) {
-      machine.AddFile(std::string(profile->DataFileName), testing::ExampleBytes(std::string(profile->DataFileName)));
-    }
     machine.AddFile("greetpad.conf", Lines({name + "_TITLE = \" Title of " + name + " \"", name + "_SLOGAN_1 = First of " + name,
                                             name + "_SLOGAN_2 =", "ANSWER_PROMPT = Any key, please"}));
     if (profile->ISTRIVIA) machine.AddKey(' ', 100);

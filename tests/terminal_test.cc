@@ -21,6 +21,7 @@
 #include "platform/unicode.h"
 #include "tests/console_rules_screen.h"
 #include "tests/golden_screen.h"
+#include "tests/profiles.h"
 #include "tests/pty_harness.h"
 #include "tests/support.h"
 
@@ -164,22 +165,28 @@ ScreenImage ImageOf(const EmulatedScreen& screen, const ScreenImage& expected) {
   return image;
 }
 
+// The built program in `directory` at the golden moment, frozen, with a
+// space as the key of a question.
+PtyResult RunAtTheGoldenMoment(const VariantProfile& profile, const std::string& directory) {
+  PtyOptions options;
+  options.directory = directory;
+  options.environment = {{"LD_PRELOAD", GREETPAD_FAKETIME_LIBRARY},
+                         {"FAKETIME", kGoldenFaketime},
+                         {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+                         {"TZ", "UTC"},
+                         // A sanitizer build's programs take the preloaded library second.
+                         {"ASAN_OPTIONS", "verify_asan_link_order=0:halt_on_error=1:detect_leaks=1"}};
+  if (profile.ISTRIVIA) options.input = {{600, " "}};
+  return RunInPty(ProgramPath(std::string(profile.ProgramName)), options);
+}
+
 // The built programs at a frozen moment on the sample files, read back
 // through libvterm, against the same golden files as the in-memory runs.
 TEST(Terminal, EveryProgramsScreenIsItsGoldenScreen) {
   for (const VariantProfile* profile : kAllProfiles) {
     const std::string name(profile->ProgramName);
     SCOPED_TRACE(name);
-    PtyOptions options;
-    options.directory = GREETPAD_EXAMPLES_DIR;
-    options.environment = {{"LD_PRELOAD", GREETPAD_FAKETIME_LIBRARY},
-                           {"FAKETIME", kGoldenFaketime},
-                           {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
-                           {"TZ", "UTC"},
-                           // A sanitizer build's programs take the preloaded library second.
-                           {"ASAN_OPTIONS", "verify_asan_link_order=0:halt_on_error=1:detect_leaks=1"}};
-    if (profile->ISTRIVIA) options.input = {{600, " "}};
-    const PtyResult run = RunInPty(ProgramPath(name), options);
+    const PtyResult run = RunAtTheGoldenMoment(*profile, GREETPAD_EXAMPLES_DIR);
     ASSERT_TRUE(run.exited);
     ScreenImage shown = ImageOf(*run.screen, GoldenRunInMemory(*profile));
     shown.status = run.exit_status;
@@ -198,15 +205,7 @@ TEST(Terminal, AnInstantSilentOpeningEndsWithTheGoldenScreen) {
   for (const VariantProfile* profile : kAllProfiles) {
     const std::string name(profile->ProgramName);
     SCOPED_TRACE(name);
-    PtyOptions options;
-    options.directory = directory;
-    options.environment = {{"LD_PRELOAD", GREETPAD_FAKETIME_LIBRARY},
-                           {"FAKETIME", kGoldenFaketime},
-                           {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
-                           {"TZ", "UTC"},
-                           {"ASAN_OPTIONS", "verify_asan_link_order=0:halt_on_error=1:detect_leaks=1"}};
-    if (profile->ISTRIVIA) options.input = {{600, " "}};
-    const PtyResult run = RunInPty(ProgramPath(name), options);
+    const PtyResult run = RunAtTheGoldenMoment(*profile, directory);
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.screen->Bells(), 0);
     ScreenImage shown = ImageOf(*run.screen, GoldenRunInMemory(*profile));
@@ -221,8 +220,7 @@ TEST(Terminal, EveryProgramShowsTheSitesWords) {
   std::map<std::string, std::string> files{{"greetpad.conf", ""}};
   for (const VariantProfile* profile : kAllProfiles) {
     if (ReadsDataFile(profile->SourceKind)) files[std::string(profile->DataFileName)] = ExampleBytes(std::string(profile->DataFileName));
-    std::string name(profile->ProgramName.substr(9));
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string name = SettingsName(*profile);
     files["greetpad.conf"] += name + "_TITLE = \" T\xC3\xADtulo " + name + " \"\n" + name + "_SLOGAN_1 = Lema de " + name + "\n";
   }
   files["greetpad.conf"] += "ANSWER_PROMPT = Pulse una tecla\n";
@@ -230,19 +228,10 @@ TEST(Terminal, EveryProgramShowsTheSitesWords) {
   for (const VariantProfile* profile : kAllProfiles) {
     const std::string name(profile->ProgramName);
     SCOPED_TRACE(name);
-    PtyOptions options;
-    options.directory = directory;
-    options.environment = {{"LD_PRELOAD", GREETPAD_FAKETIME_LIBRARY},
-                           {"FAKETIME", kGoldenFaketime},
-                           {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
-                           {"TZ", "UTC"},
-                           {"ASAN_OPTIONS", "verify_asan_link_order=0:halt_on_error=1:detect_leaks=1"}};
-    if (profile->ISTRIVIA) options.input = {{600, " "}};
-    const PtyResult run = RunInPty(ProgramPath(name), options);
+    const PtyResult run = RunAtTheGoldenMoment(*profile, directory);
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exit_status, 0);
-    std::string upper(profile->ProgramName.substr(9));
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = SettingsName(*profile);
     bool title = false;
     for (int row = 1; row <= 25; ++row) title = title || run.screen->RowText(row).find("T\xC3\xADtulo " + upper) != std::string::npos;
     EXPECT_TRUE(title);
