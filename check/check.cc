@@ -19,6 +19,7 @@
 #include "sources/record_reach.h"
 #include "check/record_walk.h"
 #include "check/setup.h"
+#include "check/stray_controls.h"
 
 namespace greetpad {
 namespace {
@@ -113,6 +114,21 @@ void ReportEncoding(const ByteFacts& facts, FileReport& report) {
       1, facts.utf8.column);
 }
 
+// UTF-16's every other byte is a NUL: that it is UTF-16 says all.
+void ReportStrayControls(const ByteFacts& facts, FileReport& report) {
+  if (facts.utf16) return;
+  for (const auto& [code, places] : facts.stray_controls) {
+    const StrayControl& control = *StrayControlOf(code);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, code < 0x80 ? "\\x%02X" : "U+%04X", static_cast<unsigned>(code));
+    ReportPlaces(places, "control-" + std::string(hex),
+                 std::string(control.name) + " (" + hex + "), from " + std::string(control.usual) + ", shows as \"" +
+                     std::string(control.shown) + "\"; greetpad-check --fix drops it" +
+                     (code == kBackspace ? " and keeps one letter of each overstrike" : code == kEscape ? " with its sequence" : ""),
+                 report);
+  }
+}
+
 void ReportBytes(const ByteFacts& facts, FileReport& report) {
   ReportEncoding(facts, report);
   if (facts.lone_lf > 0 && !facts.line_feed_ends) {
@@ -136,6 +152,7 @@ void ReportBytes(const ByteFacts& facts, FileReport& report) {
   ReportPlaces(facts.tabs, "tab",
                "a tab shows as \"\u25CB\" (code page 437 byte 9), not as blanks; greetpad-check --fix expands it",
                report);
+  ReportStrayControls(facts, report);
   if (FactsOf(report.profile->SourceKind).TrailingBlanksShow) {
     ReportPlaces(facts.trailing_blanks, "trailing-blanks",
                  "blanks or tabs after the text: the window counts them as text (an author line is pushed left); "

@@ -1,6 +1,7 @@
 #include "check/fix.h"
 
 #include "check/encoding.h"
+#include "check/stray_controls.h"
 #include "platform/cp437.h"
 #include "platform/host/recode.h"
 #include "platform/unicode.h"
@@ -52,35 +53,17 @@ void DataFileFixer::Finish(std::string& out) {
   const std::string rest = std::move(carry_);
   carry_.clear();
   for (std::size_t at = 0; at < rest.size();) at = Step(rest, at, true, out);
-  if (utf8_) FlushUtf8Line(out);
-  if (!blanks_.empty()) ++lines_trimmed_, changed_ = true;  // the last line's, without a line end
-  blanks_.clear();
+  FlushLine(out);  // the last line's, without a line end
 }
 
 void DataFileFixer::EndLine(std::string& out) {
-  if (!blanks_.empty()) ++lines_trimmed_, changed_ = true;
-  blanks_.clear();
   out += "\r\n";
   ++line_;
-  column_ = out_column_ = 0;
+  column_ = 0;
 }
 
-void DataFileFixer::PutBlank(char c) {
-  const std::size_t width = c == '\t' ? 8 - out_column_ % 8 : 1;
-  if (c == '\t') ++tabs_expanded_, changed_ = true;
-  blanks_.append(width, ' ');
-  out_column_ += width;
-}
-
-void DataFileFixer::Put(std::string_view cp437, std::string& out) {
-  out += blanks_;
-  blanks_.clear();
-  out += cp437;
-  out_column_ += cp437.size();
-}
-
-// One line end or character from `at`; returns where the next begins, or
-// `at` when it needs bytes that have not come yet (never when `last`).
+// One line end or byte of a line from `at`; returns where the next begins,
+// or `at` when it needs bytes that have not come yet (never when `last`).
 std::size_t DataFileFixer::Step(std::string_view bytes, std::size_t at, bool last, std::string& out) {
   if (at_start_ && utf8_) {
     if (!last && bytes.size() - at < kByteOrderMark.size()) return at;
@@ -89,47 +72,31 @@ std::size_t DataFileFixer::Step(std::string_view bytes, std::size_t at, bool las
       changed_ = true;
       return at + kByteOrderMark.size();
     }
-    at_start_ = false;
   }
   at_start_ = false;
   const char c = bytes[at];
-  if (c == '\r' || c == '\n') {
-    if (c == '\r' && at + 1 == bytes.size() && !last) return at;
-    const bool cr_lf = c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n';
-    if (!cr_lf) changed_ = true;
-    if (utf8_) FlushUtf8Line(out);
-    EndLine(out);
-    return at + (cr_lf ? 2 : 1);
-  }
-  if (utf8_) {
+  if (c != '\r' && c != '\n') {
     line_bytes_ += c;
     return at + 1;
   }
-  return StepCharacter(bytes, at, last, out);
+  if (c == '\r' && at + 1 == bytes.size() && !last) return at;
+  const bool cr_lf = c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n';
+  if (!cr_lf) changed_ = true;
+  FlushLine(out);
+  EndLine(out);
+  return at + (cr_lf ? 2 : 1);
 }
 
-std::size_t DataFileFixer::StepCharacter(std::string_view bytes, std::size_t at, bool, std::string& out) {
-  const char c = bytes[at];
-  ++column_;
-  if (c == ' ' || c == '\t') {
-    PutBlank(c);
-  } else {
-    Put(std::string_view(&c, 1), out);
-  }
-  return at + 1;
-}
-
-// A UTF-8 line, composed first: an e with a combining acute is the é that
-// code page 437 has.
-void DataFileFixer::FlushUtf8Line(std::string& out) {
+// A UTF-8 line's valid characters, composed: an e with a combining acute is
+// the é that code page 437 has. Each byte that is no UTF-8 is refused.
+std::string DataFileFixer::ValidUtf8Line() {
   std::string valid;
-  std::size_t characters = column_;
-  for (std::size_t at = 0; at < line_bytes_.size();) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < line_bytes_.size(); ++characters) {
     const auto lead = static_cast<unsigned char>(line_bytes_[at]);
     const Utf8Character character = lead < 0x80 ? Utf8Character{lead, 1} : DecodeUtf8(std::string_view(line_bytes_).substr(at));
-    ++characters;
     if (character.length == 0) {
-      column_ = characters;
+      column_ = characters + 1;
       Refuse(std::string_view(line_bytes_).substr(at, 1), true);
       ++at;
       continue;
@@ -137,42 +104,114 @@ void DataFileFixer::FlushUtf8Line(std::string& out) {
     valid += std::string_view(line_bytes_).substr(at, character.length);
     at += character.length;
   }
-  const std::string composed = unicode::ComposedNfc(valid);
-  if (composed != line_bytes_) changed_ = true;
+  column_ = 0;
+  return unicode::ComposedNfc(valid);
+}
+
+void DataFileFixer::FlushLine(std::string& out) {
+  std::string text = std::move(line_bytes_);
   line_bytes_.clear();
-  for (std::size_t at = 0; at < composed.size();) {
-    const Utf8Character character = DecodeUtf8(std::string_view(composed).substr(at));
-    const std::size_t length = character.length == 0 ? 1 : character.length;
-    PutUtf8Character(std::string_view(composed).substr(at, length), out);
+  if (utf8_) {
+    line_bytes_.swap(text);
+    text = ValidUtf8Line();
+    if (text != line_bytes_) changed_ = true;
+    line_bytes_.clear();
+  }
+  columns_.clear();
+  cursor_ = 0;
+  const std::size_t controls_before = controls_dropped_;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t length = 1;
+    if (utf8_) length = std::max<std::size_t>(DecodeUtf8(std::string_view(text).substr(at)).length, 1);
+    ++column_;
+    const std::string_view character = std::string_view(text).substr(at, length);
     at += length;
+    if (character == "\x1B") {
+      at = SkipControl(text, at);
+    } else {
+      PutCharacter(character);
+    }
+  }
+  std::size_t kept = columns_.size();
+  while (kept > 0 && columns_[kept - 1] == " ") --kept;
+  if (kept < columns_.size() || text.ends_with(' ') || text.ends_with('\t')) ++lines_trimmed_, changed_ = true;
+  std::string fixed;
+  for (std::size_t at = 0; at < kept; ++at) fixed += columns_[at];
+  // A mark that a dropped control kept from its letter joins it now.
+  if (utf8_ && !to_cp437_ && controls_dropped_ > controls_before) fixed = unicode::ComposedNfc(fixed);
+  // Marks that a dropped control kept from the start go too.
+  std::string_view rest = fixed;
+  while (line_ == 1 && utf8_ && rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
+  out += rest;
+}
+
+// After an escape, the rest of the control sequence it begins, "[", its
+// parameters and its final byte (ESC [ 1 ; 3 1 m, a colour); returns where
+// the text goes on.
+std::size_t DataFileFixer::SkipControl(std::string_view line, std::size_t at) {
+  ++controls_dropped_, changed_ = true;
+  if (at == line.size() || line[at] != '[') return at;
+  const auto within = [&](char low, char high) { return at < line.size() && line[at] >= low && line[at] <= high; };
+  for (++at; within(0x30, 0x3F);) ++at;
+  while (within(0x20, 0x2F)) ++at;
+  if (within(0x40, 0x7E)) ++at;
+  return at;
+}
+
+void DataFileFixer::PutCharacter(std::string_view character) {
+  const auto code = utf8_ ? DecodeUtf8(character).code : static_cast<unsigned char>(character.front());
+  if (character == "\t") {
+    ++tabs_expanded_, changed_ = true;
+    PutBlanks(8 - cursor_ % 8);
+  } else if (character == " ") {
+    PutBlanks(1);
+  } else if (const bool cp437_glyph = !utf8_ && code >= 0x80; !cp437_glyph && StrayControlOf(code) != nullptr) {
+    ++controls_dropped_, changed_ = true;
+    if (code == kBackspace && cursor_ > 0) --cursor_;
+  } else if (std::string form = OutputForm(character); form.empty()) {
+    return;  // refused: the file is not rewritten
+  } else if (utf8_ && unicode::IsZeroWidth(code) && cursor_ > 0) {
+    columns_[cursor_ - 1] += form;
+  } else {
+    Strike(std::move(form));
   }
 }
 
-void DataFileFixer::PutUtf8Character(std::string_view text, std::string& out) {
-  ++column_;
-  const char c = text.front();
-  if (text.size() == 1) {
-    if (c == ' ' || c == '\t') {
-      PutBlank(c);
-    } else {
-      Put(text, out);
-    }
-    return;
+// A blank strikes nothing over what stands in its column.
+void DataFileFixer::PutBlanks(std::size_t count) {
+  for (; count > 0; --count, ++cursor_) {
+    if (cursor_ == columns_.size()) columns_.emplace_back(" ");
   }
-  if (!to_cp437_) return Put(text, out);
+}
+
+// A character struck over another (after a backspace) takes its column,
+// but an underline yields to the letter under it.
+void DataFileFixer::Strike(std::string form) {
+  if (cursor_ == columns_.size()) {
+    columns_.push_back(std::move(form));
+  } else if (columns_[cursor_] == " " || form != "_") {
+    columns_[cursor_] = std::move(form);
+  }
+  ++cursor_;
+}
+
+// What a character is written as: itself, or in code page 437 its byte
+// there, or its plain form, or nothing (refused).
+std::string DataFileFixer::OutputForm(std::string_view text) {
+  if (!to_cp437_ || text.size() == 1) return std::string(text);
   changed_ = true;
   const int byte = Cp437ByteOf(DecodeUtf8(text).code);
   const bool has_form = byte >= 0 && !IsStructuralByte(byte);
   const std::string plain = !has_form && transliterate_ ? PlainForm(text) : "";
   if (!plain.empty()) {
     if (++replacement_count_ <= kKeptUnmappable) replacements_.push_back({line_, column_, std::string(text), plain});
-    Put(plain, out);
-  } else if (!has_form) {
-    Refuse(text, false);
-  } else {
-    const char converted = static_cast<char>(byte);
-    Put(std::string_view(&converted, 1), out);
+    return plain;
   }
+  if (!has_form) {
+    Refuse(text, false);
+    return "";
+  }
+  return std::string(1, static_cast<char>(byte));
 }
 
 void DataFileFixer::Refuse(std::string_view character, bool invalid) {
@@ -208,6 +247,7 @@ FixedFile FixDataFile(std::string_view bytes, bool to_cp437) {
   fixed.changed = fixer.Changed();
   fixed.tabs_expanded = fixer.TabsExpanded();
   fixed.lines_trimmed = fixer.LinesTrimmed();
+  fixed.controls_dropped = fixer.ControlsDropped();
   fixed.unmappable = fixer.KeptUnmappable();
   return fixed;
 }

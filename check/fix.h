@@ -2,13 +2,18 @@
 //
 // UTF-8 stays UTF-8, composed (NFC); with `to_cp437` it becomes code page
 // 437. A lone LF or a lone CR becomes CR LF, a byte-order mark is dropped, a
-// tab becomes the blanks to the next stop of every 8 columns, and the
-// blanks and tabs at the end of a line are dropped; nothing else changes.
+// tab becomes the blanks to the next stop of every 8 columns, the blanks
+// and tabs at the end of a line are dropped, and so are the stray controls
+// (check/stray_controls.h): a backspace steps back a column as a printer
+// does, so an overstruck letter is one letter (an underline yields to the
+// letter, else the one struck last stays), and an escape goes with the
+// control sequence it begins. Nothing else changes.
 // A file in code page 437 keeps its bytes above 127. Written as code page
 // 437, no character becomes a byte that ends a line or the file or starts
 // a control (0x00, 0x09, 0x0A, 0x0D, 0x1A, 0x1B): such a character has no
-// code page 437 form here. The bytes are taken in pieces of any size, so
-// a file of any size is fixed in little memory.
+// code page 437 form here. The bytes are taken in pieces of any size, and
+// a line at a time is held: a file of any size is fixed in the memory of
+// its longest line.
 #pragma once
 
 #include <cstddef>
@@ -62,6 +67,7 @@ class DataFileFixer {
   const std::vector<Replacement>& KeptReplacements() const { return replacements_; }
   std::size_t ReplacementCount() const { return replacement_count_; }
   std::size_t TabsExpanded() const { return tabs_expanded_; }
+  std::size_t ControlsDropped() const { return controls_dropped_; }
   // Where the text taken so far ends: its line, and the characters on it.
   std::size_t Line() const { return line_; }
   std::size_t Column() const { return column_; }
@@ -69,24 +75,28 @@ class DataFileFixer {
 
  private:
   std::size_t Step(std::string_view bytes, std::size_t at, bool last, std::string& out);
-  std::size_t StepCharacter(std::string_view bytes, std::size_t at, bool last, std::string& out);
-  void FlushUtf8Line(std::string& out);
-  void PutUtf8Character(std::string_view character, std::string& out);
+  void FlushLine(std::string& out);
+  std::string ValidUtf8Line();
+  void PutCharacter(std::string_view character);
+  std::string OutputForm(std::string_view text);
   void Refuse(std::string_view character, bool invalid);
-  void Put(std::string_view cp437, std::string& out);
-  void PutBlank(char c);
+  void Strike(std::string form);
+  void PutBlanks(std::size_t count);
+  std::size_t SkipControl(std::string_view line, std::size_t at);
   void EndLine(std::string& out);
 
   bool utf8_, to_cp437_, transliterate_;
-  std::string line_bytes_;  // a UTF-8 line's bytes, taken whole to be composed
+  std::string line_bytes_;  // the line's bytes, taken whole
   bool changed_ = false, at_start_ = true;
   std::vector<Replacement> replacements_;
   std::size_t replacement_count_ = 0;
   std::string carry_;  // bytes that need the next ones to be understood
   std::size_t line_ = 1, column_ = 0;  // column_ in the file's characters
-  std::size_t out_column_ = 0;          // in the fixed line's
-  std::string blanks_;                  // after the text so far: kept until more text follows
-  std::size_t tabs_expanded_ = 0, lines_trimmed_ = 0;
+  // The fixed line as a printer strikes it: each column's character, and
+  // where the next is struck.
+  std::vector<std::string> columns_;
+  std::size_t cursor_ = 0;
+  std::size_t tabs_expanded_ = 0, lines_trimmed_ = 0, controls_dropped_ = 0;
   std::vector<Unmappable> unmappable_;
   std::size_t unmappable_count_ = 0;
 };
@@ -96,7 +106,7 @@ struct FixedFile {
   std::string bytes;
   bool utf8 = false;
   bool changed = false;
-  std::size_t tabs_expanded = 0, lines_trimmed = 0;
+  std::size_t tabs_expanded = 0, lines_trimmed = 0, controls_dropped = 0;
   std::vector<Unmappable> unmappable;
 };
 

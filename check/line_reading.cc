@@ -4,6 +4,8 @@
 #include <string>
 
 #include "check/fix.h"
+#include "check/stray_controls.h"
+#include "platform/cp437.h"
 #include "platform/unicode.h"
 
 #if defined(__SSE2__)
@@ -30,6 +32,20 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 void NoteBlanks(std::size_t number, std::size_t column, std::string_view bytes, ByteFacts& facts) {
   for (std::size_t at = bytes.find('\t'); at != std::string_view::npos; at = bytes.find('\t', at + 1)) {
     facts.tabs.Note(number, column + at);
+  }
+}
+
+// The stray controls of a line as read (UTF-8), each at its column in
+// characters; most lines hold no byte that could begin one.
+void NoteStrayControls(std::size_t number, std::string_view text, ByteFacts& facts, std::size_t repeats = 1) {
+  const auto could_begin = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\xC2'; };
+  if (std::none_of(text.begin(), text.end(), could_begin)) return;
+  std::size_t column = 0;
+  for (std::size_t at = 0; at < text.size(); ++column) {
+    const Utf8Character character = DecodeUtf8(text.substr(at));
+    at += std::max<std::size_t>(character.length, 1);
+    if (StrayControlOf(character.code) == nullptr) continue;
+    facts.stray_controls[character.code].NoteRun(number, repeats, column + 1);
   }
 }
 
@@ -103,6 +119,7 @@ void PassRepeats(TextFile& file, const LinePassing& passing, const Text& line, c
     facts.tabs.NoteRun(number + 1, count, at + 1);
   }
   if (!line.View().empty() && IsBlank(line.View().back())) facts.trailing_blanks.NoteRun(number + 1, count, line.Length());
+  NoteStrayControls(number + 1, line.View(), facts, count);
   passing.repeated(number + 1, count, line);
   number += count;
 }
@@ -149,6 +166,7 @@ void ReadOpenFile(TextFile& file, ByteFacts& facts, const LinePassing& passing,
                                                 : line.Length();
     NoteLine(number, shape, cells, line_feeds, facts);
     if (IsBlank(last)) facts.trailing_blanks.Note(number, shape.length);
+    NoteStrayControls(number, line.View(), facts);
     take(number, line);
     if (passing.wanted() && passing.may_repeat(line)) PassRepeats(file, passing, line, shape, number, facts);
   }
@@ -234,6 +252,8 @@ void PassedBytes::TakeByte(char c) {
   if (c == '\n') NoteLineFeeds(number_, 1, facts_);
   ++length_;
   if (c == '\t') facts_.tabs.Note(number_, length_);
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte < 0x80 && length_ <= TextFile::kLongestLine && StrayControlOf(byte) != nullptr) facts_.stray_controls[byte].Note(number_, length_);
   if (static_cast<unsigned char>(c) >= 0x80 && !detecting_) {
     detector_.StartLine(number_, length_, last_);
     detecting_ = true;
@@ -259,11 +279,14 @@ bool PassedBytes::TakeSixteen(std::string_view bytes, std::size_t& at) {
   const __m128i next = load(at + 1);
   const unsigned before_lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, lf)));
   const unsigned tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, _mm_set1_epi8('\t'))));
+  // A control other than a line end: any, glyph or stray, is looked at a byte at a time.
+  const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(here, _mm_set1_epi8(0x20)))) &
+                            ~high & ~ends & ~feeds;
   const unsigned blanks =
       tabs | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, _mm_set1_epi8(' '))));
   const unsigned before_cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, cr)));
   // Tabs and blanks before a line end are noted a byte at a time.
-  if (high != 0 || (feeds & ~after_cr) != 0 || tabs != 0 || (blanks & before_cr) != 0 ||
+  if (high != 0 || controls != 0 || (feeds & ~after_cr) != 0 || tabs != 0 || (blanks & before_cr) != 0 ||
       ((ends & 1) != 0 && IsBlank(last_))) {
     return false;
   }

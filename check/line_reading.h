@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -33,11 +34,12 @@ struct Places {
 
 // What the reader's line shapes and the raw bytes tell beyond the lines: the
 // kinds of line end, a Ctrl-Z before the physical end, lines too long to be
-// read whole, tabs and blanks at the ends of lines, and whether the file is
-// written in UTF-8.
+// read whole, tabs and blanks at the ends of lines, stray controls, and
+// whether the file is written in UTF-8.
 struct ByteFacts {
   Places tabs;             // each tab
   Places trailing_blanks;  // each line with blanks or tabs after its text: its last one
+  std::map<char32_t, Places> stray_controls;  // by the control's code
   std::size_t cr_lf = 0, lone_cr = 0, lone_lf = 0;
   std::size_t first_lone_lf_line = 0;
   std::size_t ctrl_z_line = 0, bytes_after_ctrl_z = 0;

@@ -5,8 +5,11 @@
 // eight times the file's, a line end is left other than CR LF, the lines
 // differ in number from the file's, a fixed file that is not UTF-8 would be
 // fixed again, or the programs' reader reads from the fixed file other lines
-// than the file's own, each character in code page 437, tabs expanded and
-// the blanks at the ends dropped.
+// than the file's own, each character in code page 437 and struck as a
+// printer strikes it (tabs, backspaces, stray controls dropped), the blanks
+// at the ends dropped; or where rewrapping the fixed records is not the
+// same in pieces, loses or moves a character other than a blank or a line
+// end, or changes on a second rewrap.
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -16,6 +19,7 @@
 
 #include "check/encoding.h"
 #include "check/fix.h"
+#include "check/wrap.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/cp437.h"
 #include "platform/memory/memory_machine.h"
@@ -44,19 +48,39 @@ bool OnlyCrLfEnds(const std::string& bytes) {
   return true;
 }
 
-// A line with its tabs expanded to the stops of every 8 columns and the
-// blanks after its text dropped.
-std::string Tidied(const std::string& line) {
-  std::string tidied;
-  for (const char c : line) {
-    if (c == '\t') {
-      tidied.append(8 - tidied.size() % 8, ' ');
-    } else {
-      tidied += c;
+// A code page 437 line as a printer strikes it: a tab blanks to the next
+// stop of every 8 columns, a backspace steps back a column, a blank strikes
+// nothing over a letter, an underline yields to a letter, else the letter
+// struck last stays; an escape and its sequence, NUL, bell, vertical tab
+// and form feed strike nothing. The blanks after the text are dropped.
+std::string Struck(const std::string& line) {
+  std::string row;
+  std::size_t head = 0;
+  const auto strike = [&](char c) {
+    if (head == row.size()) {
+      row += c;
+    } else if (c != ' ' && (row[head] == ' ' || c != '_')) {
+      row[head] = c;
+    }
+    ++head;
+  };
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const char c = line[at];
+    if (c == '\x1B' && at + 1 < line.size() && line[at + 1] == '[') {
+      // ECMA-48: parameter bytes, then intermediate bytes, then the final byte.
+      for (at += 2; at < line.size() && line[at] >= 0x30 && line[at] <= 0x3F;) ++at;
+      while (at < line.size() && line[at] >= 0x20 && line[at] <= 0x2F) ++at;
+      if (at == line.size() || line[at] < 0x40 || line[at] > 0x7E) --at;  // no final byte
+    } else if (c == '\b') {
+      head -= head > 0 ? 1 : 0;
+    } else if (c == '\t') {
+      do strike(' '); while (head % 8 != 0);
+    } else if (c != '\x1B' && c != '\0' && c != '\a' && c != '\v' && c != '\f') {
+      strike(c);
     }
   }
-  while (!tidied.empty() && tidied.back() == ' ') tidied.pop_back();
-  return tidied;
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
 }
 
 // Composed UTF-8 as code page 437 bytes (a character without a form as 0).
@@ -91,7 +115,7 @@ std::vector<std::string> IntendedLines(const std::string& bytes, bool utf8) {
       at += character.length;
     }
   }
-  for (std::string& line : lines) line = Tidied(utf8 ? InCp437(unicode::ComposedNfc(line)) : line);
+  for (std::string& line : lines) line = Struck(utf8 ? InCp437(unicode::ComposedNfc(line)) : line);
   if (lines.back().empty()) lines.pop_back();  // the last line end begins no line
   return lines;
 }
@@ -136,6 +160,38 @@ std::optional<std::vector<std::string>> ReadBack(const std::string& bytes) {
   return lines;
 }
 
+std::string Wrap(const std::string& bytes, std::size_t limit, bool utf8, std::size_t piece) {
+  RecordWrapper wrapper(limit, utf8);
+  std::string out;
+  for (std::size_t at = 0; at < bytes.size(); at += piece) wrapper.Take(std::string_view(bytes).substr(at, piece), out);
+  wrapper.Finish(out);
+  return out;
+}
+
+std::string WithoutBlanksAndEnds(const std::string& bytes) {
+  std::string kept;
+  for (const char c : bytes) {
+    if (c != ' ' && c != '\r' && c != '\n') kept += c;
+  }
+  return kept;
+}
+
+// Rewrapping a fixed file's records: the same in pieces, every character
+// but blanks and line ends kept in order, the lines that begin with "*" as
+// many, and a second rewrap changes nothing.
+void CheckWrapped(const std::string& fixed, std::size_t limit, bool utf8, std::size_t piece) {
+  const std::string wrapped = Wrap(fixed, limit, utf8, fixed.size() + 1);
+  if (Wrap(fixed, limit, utf8, piece) != wrapped) std::abort();
+  if (WithoutBlanksAndEnds(wrapped) != WithoutBlanksAndEnds(fixed)) std::abort();
+  const auto stars = [](const std::string& bytes) {
+    std::size_t count = bytes.starts_with('*') ? 1 : 0;
+    for (std::size_t at = bytes.find("\n*"); at != std::string::npos; at = bytes.find("\n*", at + 1)) ++count;
+    return count;
+  };
+  if (stars(wrapped) != stars(fixed)) std::abort();
+  if (Wrap(wrapped, limit, utf8, piece) != wrapped) std::abort();
+}
+
 // Fixing keeps UTF-8 as UTF-8: the same in pieces, and a second fix
 // changes nothing.
 void CheckUtf8Kept(const std::string& bytes, std::size_t piece, bool utf8) {
@@ -147,6 +203,7 @@ void CheckUtf8Kept(const std::string& bytes, std::size_t piece, bool utf8) {
   if (in_pieces != kept.bytes || fixer.Changed() != kept.changed) std::abort();
   if (!OnlyCrLfEnds(kept.bytes)) std::abort();
   if (kept.unmappable.empty() && utf8 && FixDataFile(kept.bytes).changed) std::abort();
+  if (kept.unmappable.empty()) CheckWrapped(kept.bytes, 4 + piece * 4, utf8, piece);
 }
 
 }  // namespace

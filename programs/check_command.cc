@@ -181,7 +181,7 @@ int FixAndCheck(const std::string& file, FileChecks& checks) {
     return 2;
   }
   if (!options.date.empty()) return PreviewFile(file, SiteFor(file, checks).ForProgram(*profile), options.date);
-  const int fixed = options.fix ? FixFile(file, options) : 0;
+  const int fixed = options.fix ? FixFile(file, options, *profile) : 0;
   if (fixed == 2) return 2;
   return std::max(fixed, Check(file, *profile, checks));
 }

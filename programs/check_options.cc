@@ -16,8 +16,9 @@ namespace greetpad {
 namespace {
 
 constexpr const char* kUsageHead =
-    "usage: greetpad-check [--strict] [--fix [--from=ENCODING] [--to=cp437] [--transliterate] [--force]]\n"
-    "                      [--program=NAME|conf] [--conf=FILE] FILE|DIRECTORY...\n"
+    "usage: greetpad-check [--strict] [--fix [--from=ENCODING] [--to=cp437] [--transliterate]\n"
+    "                      [--wrap] [--force]] [--program=NAME|conf] [--conf=FILE]\n"
+    "                      FILE|DIRECTORY...\n"
     "       greetpad-check [--strict] [--defaults=FILE]\n"
     "       greetpad-check --date=MMDD [FILE|DIRECTORY...]\n"
     "       greetpad-check --sample-conf | -h | --help | --version\n"
@@ -36,7 +37,9 @@ constexpr const char* kUsageOptions =
     "  --fix            first rewrite each file into the programs' format: UTF-8 stays\n"
     "                   UTF-8, composed (NFC), a lone LF or CR to CR LF, a byte-order mark\n"
     "                   dropped, tabs expanded to blanks (stops every 8 columns), blanks and\n"
-    "                   tabs at the ends of lines dropped; a file with a byte that is no\n"
+    "                   tabs at the ends of lines dropped, the stray controls of text from\n"
+    "                   other systems dropped (a letter struck over with a backspace is one\n"
+    "                   letter, an escape goes with its sequence); a file with a byte that is no\n"
     "                   UTF-8 in a UTF-8 file is left as it was, each such byte reported; a\n"
     "                   file with other hard links, or a read-only one, is not rewritten\n"
     "  --from=ENCODING  with --fix, the files are written in ENCODING (any name iconv knows:\n"
@@ -46,6 +49,9 @@ constexpr const char* kUsageOptions =
     "                   time; a character without a code page 437 form leaves the file as it was\n"
     "  --transliterate  with --fix, --to=cp437, and a character without a code page 437 form becomes its\n"
     "                   plain form (\" for \xE2\x80\x9C, - for \xE2\x80\x94, EUR for \xE2\x82\xAC, ...), each reported\n"
+    "  --wrap           with --fix, break the item lines of a record that the window would\n"
+    "                   cut at the blanks between words, where the record then still has at\n"
+    "                   most six lines; each record left as it was is reported\n"
     "  --force          with --fix, rewrite a read-only file too\n"
     "  --program=NAME   check every file as the program NAME reads it, whatever its name;\n"
     "                   --program=conf checks every file as greetpad.conf\n"
@@ -86,7 +92,7 @@ int Usage(const std::string& problem) {
 }
 
 enum OptionCode {
-  kDefaults = 256, kSampleConf, kFrom, kTo, kTransliterate, kDate, kVersion, kProgram, kConf, kFix, kForce, kStrict
+  kDefaults = 256, kSampleConf, kFrom, kTo, kTransliterate, kDate, kVersion, kProgram, kConf, kFix, kForce, kStrict, kWrap
 };
 
 constexpr option kLongOptions[] = {
@@ -95,7 +101,7 @@ constexpr option kLongOptions[] = {
     {"to", required_argument, nullptr, kTo},
     {"date", required_argument, nullptr, kDate},         {"version", no_argument, nullptr, kVersion},
     {"program", required_argument, nullptr, kProgram},   {"conf", required_argument, nullptr, kConf},
-    {"fix", no_argument, nullptr, kFix},
+    {"fix", no_argument, nullptr, kFix},                 {"wrap", no_argument, nullptr, kWrap},
     {"force", no_argument, nullptr, kForce},             {"strict", no_argument, nullptr, kStrict},
     {"help", no_argument, nullptr, 'h'},                 {nullptr, 0, nullptr, 0}};
 
@@ -115,6 +121,7 @@ int TakeOption(int code, const char* argument, const char* given, CheckOptions& 
       return options.to_cp437 ? -1 : Usage("--to writes cp437 only: UTF-8 is the files' own form");
     case kFix: options.fix = true; return -1;
     case kForce: options.force = true; return -1;
+    case kWrap: options.wrap = true; return -1;
     case kStrict: options.strict = true; return -1;
     case kDate:
       options.date = argument;
@@ -134,8 +141,8 @@ int TakeOption(int code, const char* argument, const char* given, CheckOptions& 
 }
 
 int CheckCombination(const CheckOptions& options) {
-  if ((!options.from.empty() || options.to_cp437 || options.force) && !options.fix) {
-    return Usage("--from, --to, --transliterate and --force go with --fix");
+  if ((!options.from.empty() || options.to_cp437 || options.force || options.wrap) && !options.fix) {
+    return Usage("--from, --to, --transliterate, --wrap and --force go with --fix");
   }
   if (options.files.empty() && (options.fix || options.named != nullptr || options.as_conf || !options.conf.empty())) {
     return Usage("--fix, --program and --conf need a file to check");

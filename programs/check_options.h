@@ -14,6 +14,7 @@ struct CheckOptions {
   bool force = false;
   bool strict = false;
   bool transliterate = false;
+  bool wrap = false;  // --wrap: the records' item lines are rewrapped to the window's width
   std::string from;  // --from: the encoding the files are written in
   bool to_cp437 = false;  // --to=cp437 (or --transliterate): UTF-8 is written in code page 437
   std::string date;  // --date: the day to preview, as MMDD

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "check/check.h"
 #include "check/encoding.h"
 #include "check/fix.h"
+#include "check/wrap.h"
 #include "platform/cp437.h"
 #include "platform/host/file_replace.h"
 #include "platform/host/recode.h"
@@ -69,12 +70,34 @@ struct Source {
   std::size_t stop_line = 0, stop_column = 0;  // where the text of `from` stops
 };
 
+// The fixer, and with --wrap the record wrapper after it.
+struct Fixing {
+  DataFileFixer fixer;
+  std::optional<RecordWrapper> wrapper;
+  bool Changed() const { return fixer.Changed() || (wrapper && wrapper->RecordsWrapped() > 0); }
+};
+
+Fixing MakeFixing(bool utf8, const CheckOptions& options, const VariantProfile& profile) {
+  Fixing fixing{DataFileFixer(utf8, options.to_cp437, options.transliterate), std::nullopt};
+  if (options.wrap && profile.SourceKind == DailySource::RecordFile) {
+    fixing.wrapper.emplace(profile.ItemLineLimit, utf8 && !options.to_cp437);
+  }
+  return fixing;
+}
+
 // Reads the file through the fixer, handing its output to `write` in pieces.
-bool FixInto(Source& source, DataFileFixer& fixer, const std::function<bool(std::string_view)>& write,
-             std::string& reason) {
+bool FixInto(Source& source, Fixing& fixing, const std::function<bool(std::string_view)>& write, std::string& reason) {
   ToUtf8 recoder;
   if (!source.from.empty()) recoder.Open(source.from);
-  std::string out, utf8;
+  std::string out, wrapped, utf8;
+  // What is ready to be written: the fixed bytes, or with --wrap the records wrapped of them.
+  const auto ready = [&](bool last) -> std::string& {
+    if (!fixing.wrapper) return out;
+    fixing.wrapper->Take(out, wrapped);
+    out.clear();
+    if (last) fixing.wrapper->Finish(wrapped);
+    return wrapped;
+  };
   bool written = true;
   const bool read = source.rewrite.ReadAll(
       [&](std::string_view bytes) {
@@ -84,18 +107,19 @@ bool FixInto(Source& source, DataFileFixer& fixer, const std::function<bool(std:
           source.recoded = source.recoded || utf8 != bytes;
           bytes = utf8;
         }
-        fixer.Take(bytes, out);
-        if (out.size() < (1u << 20)) return;  // handed over a megabyte at a time
-        written = written && write(out);
-        out.clear();
+        fixing.fixer.Take(bytes, out);
+        std::string& pending = ready(false);
+        if (pending.size() < (1u << 20)) return;  // handed over a megabyte at a time
+        written = written && write(pending);
+        pending.clear();
       },
       reason);
   source.convertible = source.convertible && recoder.Finish();
-  fixer.Finish(out);
+  fixing.fixer.Finish(out);
   // All the fixer was given is the text before the stop.
-  source.stop_line = fixer.Line();
-  source.stop_column = fixer.Column() + 1;
-  return read && written && write(out);
+  source.stop_line = fixing.fixer.Line();
+  source.stop_column = fixing.fixer.Column() + 1;
+  return read && written && write(ready(true));
 }
 
 // What the file is written in: UTF-8, or UTF-16 (told by its first bytes).
@@ -123,31 +147,39 @@ int CannotFix(const std::string& shown, const std::string& reason) {
   return 2;
 }
 
-std::string ChangesMade(const DataFileFixer& fixer, bool utf8, const CheckOptions& options, const FileRewrite& rewrite) {
+std::string ChangesMade(const Fixing& fixing, bool utf8, const CheckOptions& options, const FileRewrite& rewrite) {
+  const DataFileFixer& fixer = fixing.fixer;
   std::string said = utf8 && options.to_cp437 ? " in code page 437" : !options.from.empty() ? " in UTF-8" : "";
   said += " with CR LF line ends";
   if (fixer.TabsExpanded() > 0) said += ", " + Plural(fixer.TabsExpanded(), "tab", "tabs") + " expanded to blanks";
+  if (fixer.ControlsDropped() > 0) {
+    said += ", " + Plural(fixer.ControlsDropped(), "stray control", "stray controls") + " dropped";
+  }
   if (fixer.LinesTrimmed() > 0) {
     said += ", the blanks at the ends of " + Plural(fixer.LinesTrimmed(), "line", "lines") + " dropped";
   }
   if (fixer.ReplacementCount() > 0) {
     said += ", " + Plural(fixer.ReplacementCount(), "character", "characters") + " in their plain forms";
   }
+  if (fixing.wrapper && fixing.wrapper->RecordsWrapped() > 0) {
+    said += ", the item lines of " + Plural(fixing.wrapper->RecordsWrapped(), "record", "records") + " rewrapped";
+  }
   if (rewrite.DropsSpecialBits()) said += "; its set-user-ID and set-group-ID bits are not carried over";
   return said;
 }
 
-int Rewrite(const std::string& shown, Source& source, bool utf8, const CheckOptions& options) {
+int Rewrite(const std::string& shown, Source& source, bool utf8, const CheckOptions& options,
+            const VariantProfile& profile) {
   std::string reason;
   if (const std::string refusal = source.rewrite.Refusal(options.force); !refusal.empty()) {
     Print(shown + ": error: not rewritten: " + QuotedForTerminal(refusal, false) + "\n");
     return 2;
   }
-  std::unique_ptr<DataFileFixer> fixer;
+  std::optional<Fixing> fixing;
   const FileRewrite::Outcome outcome = source.rewrite.Replace(
       [&](const std::function<bool(std::string_view)>& write) {
-        fixer = std::make_unique<DataFileFixer>(utf8, options.to_cp437, options.transliterate);
-        return FixInto(source, *fixer, write, reason) && fixer->UnmappableCount() == 0 && source.convertible;
+        fixing.emplace(MakeFixing(utf8, options, profile));
+        return FixInto(source, *fixing, write, reason) && fixing->fixer.UnmappableCount() == 0 && source.convertible;
       },
       reason);
   if (outcome == FileRewrite::Outcome::kDeleted) {
@@ -164,10 +196,10 @@ int Rewrite(const std::string& shown, Source& source, bool utf8, const CheckOpti
     Print(shown + ": error: cannot be rewritten: " + QuotedForTerminal(reason, false) + "\n");
     return 2;
   }
-  ReportReplacements(shown, *fixer);
+  ReportReplacements(shown, fixing->fixer);
   const std::string& target = source.rewrite.LinkTarget();
   const std::string through = target.empty() ? "" : " (the file it links to, " + QuotedForTerminal(target, false) + ")";
-  Print(shown + ": rewritten" + through + ChangesMade(*fixer, utf8, options, source.rewrite) + "\n");
+  Print(shown + ": rewritten" + through + ChangesMade(*fixing, utf8, options, source.rewrite) + "\n");
   return 0;
 }
 
@@ -177,9 +209,22 @@ void ReportUnconvertible(const std::string& shown, const Source& source) {
         "is left as it was\n");
 }
 
+void ReportUnwrapped(const std::string& shown, const RecordWrapper& wrapper, std::size_t limit) {
+  for (const UnwrappedRecord& record : wrapper.KeptUnwrapped()) {
+    const std::string why = record.lines == 0 ? "it holds a word longer than a line of " + std::to_string(limit)
+                                              : "it would have " + std::to_string(record.lines) +
+                                                    " lines, and the window shows at most six";
+    Print(Place(shown, record.first_line, 1) + "warning: the record here is not rewrapped: " + why + "\n");
+  }
+  if (wrapper.UnwrappedCount() > wrapper.KeptUnwrapped().size()) {
+    Print(shown + ": warning: " + std::to_string(wrapper.UnwrappedCount() - wrapper.KeptUnwrapped().size()) +
+          " more records are not rewrapped\n");
+  }
+}
+
 }  // namespace
 
-int FixFile(const std::string& file, const CheckOptions& options) {
+int FixFile(const std::string& file, const CheckOptions& options, const VariantProfile& profile) {
   const std::string shown = QuotedForTerminal(file, false);
   FileRewrite rewrite;
   std::string reason;
@@ -198,16 +243,21 @@ int FixFile(const std::string& file, const CheckOptions& options) {
           " converts it; the file is left as it was\n");
     return 1;
   }
-  DataFileFixer trial(utf8, options.to_cp437, options.transliterate);
+  if (options.wrap && profile.SourceKind != DailySource::RecordFile) {
+    Print(shown + ": note: --wrap rewraps the records of a record file; this is a " +
+          std::string(profile.ProgramName) + " file, whose lines are not rewrapped\n");
+  }
+  Fixing trial = MakeFixing(utf8, options, profile);
   if (!FixInto(source, trial, [](std::string_view) { return true; }, reason)) return CannotFix(shown, reason);
   if (!source.convertible) {
     ReportUnconvertible(shown, source);
     return 1;
   }
-  ReportUnmappable(shown, trial, options.transliterate);
-  if (trial.UnmappableCount() > 0) return 1;
+  ReportUnmappable(shown, trial.fixer, options.transliterate);
+  if (trial.fixer.UnmappableCount() > 0) return 1;
+  if (trial.wrapper) ReportUnwrapped(shown, *trial.wrapper, profile.ItemLineLimit);
   if (!trial.Changed() && !source.recoded) return 0;
-  return Rewrite(shown, source, utf8, options);
+  return Rewrite(shown, source, utf8, options, profile);
 }
 
 }  // namespace greetpad

@@ -125,10 +125,22 @@ TEST(Check, EachFaultIsReportedWhereItStands) {
        {"0 note no entries for 364 days", "1 error \"7/04\" is not a month and day as four digits: this line never shows",
         "2 error \"1301\"", "3 error \"0230\"", "4 error \"0431\"", "5 error \"ab12\"", "7 note shown only on the 29th"}},
       {"dated: a NUL in the date", &kBirthdayProfile, std::string("12\0", 3) + Lines({"23 x", "1301 y"}),
-       {"0 error no line carries a month and day", "1 error \"12\\x002\" is not a month", "2 error \"1301\""}},
+       {"0 error no line carries a month and day", "1 error \"12\\x002\" is not a month", "1:3 warning a NUL (\\x00)",
+        "2 error \"1301\""}},
       {"dated: escape sequences in the data", &kEventsProfile, Lines({"\x1b[2Jx", "\x1b" "c r", "\x1b]0;T"}),
-       {"0 error no line carries a month and day", "1 error \"\\x1B[2J\"", "2 error \"\\x1Bc r\"",
-        "3 error \"\\x1B]0;\""}},
+       {"0 error no line carries a month and day", "1 warning an escape (\\x1B)", "1 error \"\\x1B[2J\"",
+        "2 warning an escape", "2 error \"\\x1Bc r\"", "3 warning an escape", "3 error \"\\x1B]0;\""}},
+      {"stray controls, in a line read whole and in lines passed", &kQuoteProfile,
+       Lines({"B\bBold, _\bu_\bn, \x1b[1mred\x1b[0m\fnext", "- A", "*", "\x07", "\x01\x03\x0e\x10\x13\x7f glyphs", "- B\v",
+              "*"}),
+       {"0 note the file holds fewer records", "1:2 warning a backspace (\\x08), from a letter struck over for bold or "
+        "underline, shows as \"\u25D8\"; greetpad-check --fix drops it and keeps one letter of each overstrike",
+        "1:10 warning a backspace", "1:13 warning a backspace", "1:17 warning an escape", "1:24 warning an escape",
+        "1:28 warning a form feed (\\x0C)", "4 warning a bell (\\x07)", "6:4 warning a vertical tab (\\x0B)"}},
+      {"a C1 control in UTF-8", &kVerseProfile, Lines({"Caf\u00E9 \u0085", "- A", "*"}),
+       {"0 note the file holds fewer records", "1:6 warning a C1 control (U+0085)"}},
+      {"the same byte in code page 437 is a letter", &kVerseProfile, Lines({"Caf\x82 \x85", "- A", "*"}),
+       {"0 note the file holds fewer records"}},
       {"dated: seven entries for a day", &kBirthdayProfile,
        Lines({"1225 1", "1225 2", "1225 3", "0101 x", "1225 4", "1225 5", "1225 6", "1225 7", "1225 8"}),
        {"0 note no entries for 364 days", "8 warning a seventh entry for 12-25: only the first six of a day are shown (lines 1 to 7)",
@@ -365,12 +377,12 @@ TEST(Check, PassingLinesUnreadChangesNothingInTheReport) {
   const std::string long_line(300, 'L');
   const std::string pieces[] = {"Q",    "*",  "- A", "\r\n", "\r", "\n", "\xC3\xA9", "\x82", "\xEF\xBB\xBF",
                                 "0101 ", "1231 x", "ab", " ", "\t*", long_line, std::string(80, 'w'), "\x1A", "9",
-                                "Z\xFCrich", "\x93"};
+                                "Z\xFCrich", "\x93", "_\bx", "\x1b[0m", "\x03\f", "\xC2\x85"};
   RandomState random{31};
   for (int trial = 0; trial < 1500; ++trial) {
     std::string bytes;
     for (int i = RandomBelow(random, 200); i > 0; --i) {
-      const std::string& piece = pieces[RandomBelow(random, 20)];
+      const std::string& piece = pieces[RandomBelow(random, static_cast<std::uint16_t>(std::size(pieces)))];
       if (RandomBelow(random, 8) != 0) {
         bytes += piece;
         continue;
@@ -463,6 +475,15 @@ TEST(Fix, RewritesIntoTheProgramsFormatAndNothingElse) {
       {"code page 437 keeps its bytes", "Ren\x82\n\x1A\xFF", "Ren\x82\r\n\x1A\xFF", true},
       {"already right", "Q\r\n- A\r\n*\r\n", "Q\r\n- A\r\n*\r\n", false},
       {"box drawing and a smiley", "\xE2\x95\x90\xE2\x98\xBA\r\n", "\xCD\x01\r\n", true, true},
+      {"overstruck bold and underline are one letter", "B\bBold _\bu_\bn x\b_\r\n", "Bold un x\r\n", true},
+      {"backspaces step back a column each", "abc\b\b\bXYZ \b\bQ\r\n\bat the start\r\n", "XYQ\r\nat the start\r\n", true},
+      {"a blank strikes nothing over a letter", "ab\b\b  \r\n", "ab\r\n", true},
+      {"an escape goes with its sequence", "\x1B[1;31mred\x1B[0m \x1B(B\x1B\r\n", "red (B\r\n", true},
+      {"the other stray controls", std::string("a\0b\ac\vd\fe\r\n", 12), "abcde\r\n", true},
+      {"glyphs of code page 437 stay", "\x01\x03\x0E\x10\x13\x7F\x85\r\n", "\x01\x03\x0E\x10\x13\x7F\x85\r\n", false},
+      {"a C1 control in UTF-8 goes", "Caf\xC3\xA9\xC2\x85!\r\n", "Caf\xC3\xA9!\r\n", true},
+      {"an overstrike in UTF-8", "\xC3\x89\b_t\xC3\xA9\r\n", "\xC3\x89t\xC3\xA9\r\n", true},
+      {"tab stops count characters in UTF-8", "\xC3\xA9\tx\r\n", "\xC3\xA9       x\r\n", true},
   };
   for (const auto& c : cases) {
     const FixedFile fixed = FixDataFile(c.bytes, c.to_cp437);
@@ -763,6 +784,17 @@ TEST(CheckCommand, FixConvertsOtherEncodingsAndWritesPlainForms) {
       {"not the encoding named", "--from=utf-8", "ok\xFF\r\n- A\r\n*\r\n", 1, "",
        {":1:3: error: the bytes here are no text in utf-8"}},
       {"an encoding iconv does not know", "--from=klingon", "x\r\n", 2, "", {"iconv knows no encoding klingon"}},
+      {"stray controls from old text", "", "B\bBold and _\bu_\bn\x1B[1m!\x1B[0m\f\r\n- A\r\n*\r\n", 0,
+       "Bold and un!\r\n- A\r\n*\r\n", {"rewritten with CR LF line ends, 6 stray controls dropped\n", "0 warnings"}},
+      {"records rewrapped to the window", "--wrap",
+       Lines({std::string(60, 'a') + " " + std::string(20, 'b') + " c", "- A", "*", "short", "- B", "*",
+              std::string(70, 'x') + " " + std::string(80, 'y'), "- C", "*"}),
+       0,
+       Lines({std::string(60, 'a'), std::string(20, 'b') + " c", "- A", "*", "short", "- B", "*",
+              std::string(70, 'x') + " " + std::string(80, 'y'), "- C", "*"}),
+       {":7:1: warning: the record here is not rewrapped: it holds a word longer than a line of 72",
+        "rewritten with CR LF line ends, the item lines of 1 record rewrapped\n", ":8:1: warning: line of 151 characters"}},
+      {"--wrap with nothing to rewrap", "--wrap", Lines({"short", "- A", "*"}), 0, "", {"0 warnings"}},
   };
   for (const auto& c : cases) {
     Scratch scratch;
