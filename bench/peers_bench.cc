@@ -192,18 +192,22 @@ std::string SteadyDataDirectory(const std::string& examples) {
   return directory;
 }
 
-// Each program, the raw replay of its own output and pauses, and the peers,
-// round after round, so that each ratio compares runs that met the machine
-// as it was at that moment.
+// Each program, the replays of its own output and pauses, the same program
+// with OPENING = instant and SOUND = off, and the peers, round after round,
+// so that each ratio compares runs that met the machine as it was at that
+// moment.
 void CpuPerRun(const std::string& examples, int rounds) {
   const std::string directory = SteadyDataDirectory(examples);
-  const std::string replay = testing::ProgramPath("greetpad_raw_replay");
+  const std::string instant = SteadyDataDirectory(examples);
+  std::ofstream(instant + "/greetpad.conf") << "OPENING = instant\nSOUND = off\n";
+  const std::string raw_replay = testing::ProgramPath("greetpad_raw_replay");
+  const std::string libc_replay = testing::ProgramPath("greetpad_libc_replay");
   std::map<std::string, std::string> recordings;
   for (const VariantProfile* profile : kAllProfiles) {
     const std::string name(profile->ProgramName);
     recordings[name] = Record(testing::ProgramPath(name), directory, directory + "/" + name + ".replay");
   }
-  std::map<std::string, std::vector<long>> cpu, replayed;
+  std::map<std::string, std::vector<long>> cpu, raw, libc, instant_cpu;
   std::map<std::string, std::pair<std::size_t, long>> cells;
   std::vector<long> dialog, whiptail, floor, nothing;
   for (int round = 0; round < rounds; ++round) {
@@ -214,32 +218,38 @@ void CpuPerRun(const std::string& examples, int rounds) {
       const PtyResult run = Run(testing::ProgramPath(name), directory);
       cpu[name].push_back(run.cpu_microseconds);
       cells[name] = {run.terminal_bytes.size(), run.screen->CellsChanged()};
-      replayed[name].push_back(Run(replay, directory, {recordings[name]}).cpu_microseconds);
+      raw[name].push_back(Run(raw_replay, directory, {recordings[name]}).cpu_microseconds);
+      libc[name].push_back(Run(libc_replay, directory, {recordings[name]}).cpu_microseconds);
+      instant_cpu[name].push_back(Run(testing::ProgramPath(name), instant).cpu_microseconds);
     }
     floor.push_back(Run(testing::ProgramPath("greetpad_pause_floor"), directory).cpu_microseconds);
     nothing.push_back(Run("/bin/true", directory).cpu_microseconds);
   }
-  std::printf("| run | CPU, median ms | ÷ dialog --infobox | ÷ raw replay of its own output | bytes to the terminal | "
+  std::printf("| run | CPU, median ms | \u00F7 dialog --infobox | \u00F7 libc replay of its own output | "
+              "\u00F7 raw replay of it | instant: CPU, median ms | instant \u00F7 dialog | bytes to the terminal | "
               "cells changed | bytes per changed cell |\n");
-  std::printf("|---|---|---|---|---|---|---|\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   for (const VariantProfile* profile : kAllProfiles) {
     const std::string name(profile->ProgramName);
     const auto [bytes, changed] = cells[name];
-    std::printf("| %s | %.2f | %.2f | %.2f | %zu | %ld | %.2f |\n", name.c_str(), Median(cpu[name]) / 1000.0,
-                Ratio(cpu[name], dialog), Ratio(cpu[name], replayed[name]), bytes, changed,
-                static_cast<double>(bytes) / changed);
+    std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %zu | %ld | %.2f |\n", name.c_str(),
+                Median(cpu[name]) / 1000.0, Ratio(cpu[name], dialog), Ratio(cpu[name], libc[name]),
+                Ratio(cpu[name], raw[name]), Median(instant_cpu[name]) / 1000.0, Ratio(instant_cpu[name], dialog),
+                bytes, changed, static_cast<double>(bytes) / changed);
   }
   const auto peer = [&](const char* what, const std::vector<long>& runs) {
-    std::printf("| %s | %.2f | %.2f | | | | |\n", what, Median(runs) / 1000.0, Ratio(runs, dialog));
+    std::printf("| %s | %.2f | %.2f | | | | | | | |\n", what, Median(runs) / 1000.0, Ratio(runs, dialog));
   };
   peer("dialog --infobox 9x62", dialog);
   peer("whiptail --infobox 9x62", whiptail);
-  peer("raw replay of greetpad-notice's output and pauses, no C library (bench/raw_replay.cc)",
-       replayed["greetpad-notice"]);
+  peer("libc replay of greetpad-notice's output and pauses, a dynamically linked C program (bench/libc_replay.c)",
+       libc["greetpad-notice"]);
+  peer("raw replay of greetpad-notice's output and pauses, no C library (bench/raw_replay.cc)", raw["greetpad-notice"]);
   peer("49 frames and pauses of 5 ms, nothing else (bench/pause_floor.cc)", floor);
   peer("/bin/true", nothing);
   std::printf("\n(%d rounds, each program and peer once a round, under a pseudo-terminal; CPU is the reaped child's "
-              "user and system time; ratios are medians of the same round's ratios)\n",
+              "user and system time; ratios are medians of the same round's ratios; instant is the program with "
+              "OPENING = instant and SOUND = off in greetpad.conf)\n",
               rounds);
 }
 

@@ -91,6 +91,7 @@ void EightBitGuesser::StartLine(std::size_t line, std::size_t column, char befor
 }
 
 void EightBitGuesser::Take(std::string_view bytes) {
+  if (TakeAscii(bytes)) return;
   for (const char c : bytes) {
     if (held_ != 0) Judge(c);
     const auto byte = static_cast<unsigned char>(c);
@@ -113,6 +114,18 @@ void EightBitGuesser::Take(std::string_view bytes) {
     before_ = c;
     ++column_;
   }
+}
+
+// Bytes below 128 while no word with a byte above 127 is open, as most
+// lines are: they end words that hold nothing to judge, and only the
+// column, the byte before and whether the last word holds letters move.
+bool EightBitGuesser::TakeAscii(std::string_view bytes) {
+  if (held_ != 0 || !word_high_.empty() || bytes.empty() || !unicode::IsAscii(bytes)) return false;
+  const auto last_non_word = std::find_if(bytes.rbegin(), bytes.rend(), [](char c) { return !IsWordByte(c); });
+  word_has_ascii_ = last_non_word == bytes.rend() ? true : last_non_word != bytes.rbegin();
+  before_ = bytes.back();
+  column_ += bytes.size();
+  return true;
 }
 
 void EightBitGuesser::Judge(char after) {

@@ -53,6 +53,7 @@ class EightBitGuesser {
   EightBitGuess Guess() const;
 
  private:
+  bool TakeAscii(std::string_view bytes);
   void Judge(char after);
   void EndWord();
 
