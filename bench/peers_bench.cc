@@ -383,7 +383,7 @@ void PeakMemory(long small_mb, long large_mb) {
 
 int main(int argc, char** argv) {
   const std::string examples = argc > 1 ? argv[1] : "examples";
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 21;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 100;
   const long scan_mb = argc > 3 ? std::atol(argv[3]) : 100;
   const long peak_mb = argc > 4 ? std::atol(argv[4]) : 1000;
   greetpad::CpuPerRun(examples, runs);
