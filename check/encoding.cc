@@ -146,22 +146,24 @@ void EightBitGuesser::Judge(char after) {
 // A word of code page 437 letters (0x80 to 0xA5, and ß), of something else,
 // or of frame glyphs: a run of at most two distinct bytes with no letter.
 void EightBitGuesser::EndWord() {
-  if (!word_high_.empty() && sample_.size() < kSampleBytes) sample_ += word_sample_ + " ";
-  if (!word_high_.empty()) {
-    const bool cp437 = std::all_of(word_high_.begin(), word_high_.end(), [](char c) {
-      const auto byte = static_cast<unsigned char>(c);
-      return byte <= 0xA5 || byte == 0xE1;
-    });
-    std::string distinct = word_high_;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    const bool frame = !word_has_ascii_ && distinct.size() <= 2;
-    if (cp437) {
-      ++cp437_words_;
-    } else if (!frame && word_high_.size() + (word_has_ascii_ ? 1 : 0) >= 2) {
-      if (foreign_words_++ == 0) {
-        first_foreign_ = {"", "", line_, word_column_, static_cast<unsigned char>(word_high_.front())};
-      }
+  if (word_high_.empty()) {  // nothing to judge, and nothing sampled
+    word_has_ascii_ = false;
+    return;
+  }
+  if (sample_.size() < kSampleBytes) sample_ += word_sample_ + " ";
+  const bool cp437 = std::all_of(word_high_.begin(), word_high_.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 0xA5 || byte == 0xE1;
+  });
+  std::string distinct = word_high_;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  const bool frame = !word_has_ascii_ && distinct.size() <= 2;
+  if (cp437) {
+    ++cp437_words_;
+  } else if (!frame && word_high_.size() + (word_has_ascii_ ? 1 : 0) >= 2) {
+    if (foreign_words_++ == 0) {
+      first_foreign_ = {"", "", line_, word_column_, static_cast<unsigned char>(word_high_.front())};
     }
   }
   word_high_.clear();
