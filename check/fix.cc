@@ -33,6 +33,47 @@ std::string PlainForm(std::string_view utf8_character) {
   }
 }
 
+void StruckLine::Clear() {
+  row_.clear();
+  starts_.clear();
+  cursor_ = 0;
+}
+
+void StruckLine::Blanks(std::size_t count) {
+  for (; count > 0; --count, ++cursor_) {
+    if (cursor_ < starts_.size()) continue;
+    starts_.push_back(row_.size());
+    row_ += ' ';
+  }
+}
+
+void StruckLine::Strike(std::string_view form) {
+  if (cursor_ == starts_.size()) {
+    starts_.push_back(row_.size());
+    row_ += form;
+  } else if (const std::size_t start = starts_[cursor_];
+             std::string_view(row_).substr(start, End(cursor_) - start) == " " || form != "_") {
+    Splice(start, End(cursor_) - start, form, cursor_ + 1);
+  }
+  ++cursor_;
+}
+
+void StruckLine::Join(std::string_view mark) {
+  if (cursor_ == 0) return Strike(mark);
+  Splice(End(cursor_ - 1), 0, mark, cursor_);
+}
+
+void StruckLine::Splice(std::size_t at, std::size_t length, std::string_view form, std::size_t first_after) {
+  row_.replace(at, length, form);
+  for (std::size_t column = first_after; column < starts_.size(); ++column) starts_[column] += form.size() - length;
+}
+
+std::string_view StruckLine::Trimmed() const {
+  std::string_view row = row_;
+  while (row.ends_with(' ')) row.remove_suffix(1);
+  return row;
+}
+
 void DataFileFixer::Take(std::string_view bytes, std::string& out) {
   std::string joined;
   if (!carry_.empty()) {
@@ -108,23 +149,25 @@ std::string DataFileFixer::ValidUtf8Line() {
   return unicode::ComposedNfc(valid);
 }
 
-void DataFileFixer::FlushLine(std::string& out) {
-  std::string text = std::move(line_bytes_);
+// The line's text: its bytes, or in a UTF-8 file its valid characters
+// composed.
+std::string DataFileFixer::TakeLineText() {
+  std::string text;
+  text.swap(line_bytes_);
+  if (!utf8_) return text;
+  line_bytes_.swap(text);
+  text = ValidUtf8Line();
+  if (text != line_bytes_) changed_ = true;
   line_bytes_.clear();
-  if (utf8_) {
-    line_bytes_.swap(text);
-    text = ValidUtf8Line();
-    if (text != line_bytes_) changed_ = true;
-    line_bytes_.clear();
-  }
-  columns_.clear();
-  cursor_ = 0;
-  const std::size_t controls_before = controls_dropped_;
+  return text;
+}
+
+void DataFileFixer::StrikeLine(std::string_view text) {
+  struck_.Clear();
   for (std::size_t at = 0; at < text.size();) {
-    std::size_t length = 1;
-    if (utf8_) length = std::max<std::size_t>(DecodeUtf8(std::string_view(text).substr(at)).length, 1);
+    const std::size_t length = utf8_ ? std::max<std::size_t>(DecodeUtf8(text.substr(at)).length, 1) : 1;
     ++column_;
-    const std::string_view character = std::string_view(text).substr(at, length);
+    const std::string_view character = text.substr(at, length);
     at += length;
     if (character == "\x1B") {
       at = SkipControl(text, at);
@@ -132,17 +175,20 @@ void DataFileFixer::FlushLine(std::string& out) {
       PutCharacter(character);
     }
   }
-  std::size_t kept = columns_.size();
-  while (kept > 0 && columns_[kept - 1] == " ") --kept;
-  if (kept < columns_.size() || text.ends_with(' ') || text.ends_with('\t')) ++lines_trimmed_, changed_ = true;
-  std::string fixed;
-  for (std::size_t at = 0; at < kept; ++at) fixed += columns_[at];
+}
+
+void DataFileFixer::FlushLine(std::string& out) {
+  const std::string text = TakeLineText();
+  const std::size_t controls_before = controls_dropped_;
+  StrikeLine(text);
+  if (struck_.EndsInBlanks() || text.ends_with(' ') || text.ends_with('\t')) ++lines_trimmed_, changed_ = true;
+  std::string_view fixed = struck_.Trimmed();
   // A mark that a dropped control kept from its letter joins it now.
-  if (utf8_ && !to_cp437_ && controls_dropped_ > controls_before) fixed = unicode::ComposedNfc(fixed);
+  std::string composed;
+  if (utf8_ && !to_cp437_ && controls_dropped_ > controls_before) fixed = composed = unicode::ComposedNfc(fixed);
   // Marks that a dropped control kept from the start go too.
-  std::string_view rest = fixed;
-  while (line_ == 1 && utf8_ && rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
-  out += rest;
+  while (line_ == 1 && utf8_ && fixed.starts_with(kByteOrderMark)) fixed.remove_prefix(kByteOrderMark.size());
+  out += fixed;
 }
 
 // After an escape, the rest of the control sequence it begins, "[", its
@@ -162,37 +208,19 @@ void DataFileFixer::PutCharacter(std::string_view character) {
   const auto code = utf8_ ? DecodeUtf8(character).code : static_cast<unsigned char>(character.front());
   if (character == "\t") {
     ++tabs_expanded_, changed_ = true;
-    PutBlanks(8 - cursor_ % 8);
+    struck_.Blanks(8 - struck_.Cursor() % 8);
   } else if (character == " ") {
-    PutBlanks(1);
+    struck_.Blanks(1);
   } else if (const bool cp437_glyph = !utf8_ && code >= 0x80; !cp437_glyph && StrayControlOf(code) != nullptr) {
     ++controls_dropped_, changed_ = true;
-    if (code == kBackspace && cursor_ > 0) --cursor_;
+    if (code == kBackspace) struck_.Back();
   } else if (std::string form = OutputForm(character); form.empty()) {
     return;  // refused: the file is not rewritten
-  } else if (utf8_ && unicode::IsZeroWidth(code) && cursor_ > 0) {
-    columns_[cursor_ - 1] += form;
+  } else if (utf8_ && unicode::IsZeroWidth(code)) {
+    struck_.Join(form);
   } else {
-    Strike(std::move(form));
+    struck_.Strike(form);
   }
-}
-
-// A blank strikes nothing over what stands in its column.
-void DataFileFixer::PutBlanks(std::size_t count) {
-  for (; count > 0; --count, ++cursor_) {
-    if (cursor_ == columns_.size()) columns_.emplace_back(" ");
-  }
-}
-
-// A character struck over another (after a backspace) takes its column,
-// but an underline yields to the letter under it.
-void DataFileFixer::Strike(std::string form) {
-  if (cursor_ == columns_.size()) {
-    columns_.push_back(std::move(form));
-  } else if (columns_[cursor_] == " " || form != "_") {
-    columns_[cursor_] = std::move(form);
-  }
-  ++cursor_;
 }
 
 // What a character is written as: itself, or in code page 437 its byte

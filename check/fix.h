@@ -43,6 +43,32 @@ struct Replacement {
 // has none.
 std::string PlainForm(std::string_view utf8_character);
 
+// A line as a printer strikes it: each column's character, and the column
+// where the next is struck. A backspace steps back; what is struck over a
+// column takes it, but an underline yields to a letter and a blank strikes
+// nothing. Struck over is rare: that column is spliced into the row.
+class StruckLine {
+ public:
+  void Clear();
+  std::size_t Cursor() const { return cursor_; }
+  void Back() { cursor_ -= cursor_ > 0 ? 1 : 0; }
+  void Blanks(std::size_t count);
+  void Strike(std::string_view form);
+  // A mark that joins the character before it.
+  void Join(std::string_view mark);
+  // The row without the blanks after its text.
+  std::string_view Trimmed() const;
+  bool EndsInBlanks() const { return !row_.empty() && row_.back() == ' '; }
+
+ private:
+  std::size_t End(std::size_t column) const { return column + 1 < starts_.size() ? starts_[column + 1] : row_.size(); }
+  void Splice(std::size_t at, std::size_t length, std::string_view form, std::size_t first_after);
+
+  std::string row_;
+  std::vector<std::size_t> starts_;  // where each column begins in the row
+  std::size_t cursor_ = 0;
+};
+
 class DataFileFixer {
  public:
   // At most this many unmappable characters and replacements are kept; all are counted.
@@ -77,11 +103,11 @@ class DataFileFixer {
   std::size_t Step(std::string_view bytes, std::size_t at, bool last, std::string& out);
   void FlushLine(std::string& out);
   std::string ValidUtf8Line();
+  std::string TakeLineText();
+  void StrikeLine(std::string_view text);
   void PutCharacter(std::string_view character);
   std::string OutputForm(std::string_view text);
   void Refuse(std::string_view character, bool invalid);
-  void Strike(std::string form);
-  void PutBlanks(std::size_t count);
   std::size_t SkipControl(std::string_view line, std::size_t at);
   void EndLine(std::string& out);
 
@@ -92,10 +118,7 @@ class DataFileFixer {
   std::size_t replacement_count_ = 0;
   std::string carry_;  // bytes that need the next ones to be understood
   std::size_t line_ = 1, column_ = 0;  // column_ in the file's characters
-  // The fixed line as a printer strikes it: each column's character, and
-  // where the next is struck.
-  std::vector<std::string> columns_;
-  std::size_t cursor_ = 0;
+  StruckLine struck_;  // the fixed line
   std::size_t tabs_expanded_ = 0, lines_trimmed_ = 0, controls_dropped_ = 0;
   std::vector<Unmappable> unmappable_;
   std::size_t unmappable_count_ = 0;
