@@ -173,15 +173,20 @@ double Ratio(const std::vector<long>& over, const std::vector<long>& under) {
 }
 
 // A directory with a data file for every program, each drawing the same
-// record or showing the same six entries at every run.
+// record or showing the same six entries at every run: a record file holds
+// its first record as many times as the program's count, so that no draw
+// runs past its end and reads it again.
 std::string SteadyDataDirectory(const std::string& examples) {
   const std::string directory = testing::TemporaryDirectory();
   for (const VariantProfile* profile : kAllProfiles) {
     const std::string name(profile->DataFileName);
     switch (profile->SourceKind) {
-      case DailySource::RecordFile:
-        std::ofstream(directory + "/" + name, std::ios::binary) << FirstRecord(Slurp(examples + "/" + name));
+      case DailySource::RecordFile: {
+        std::ofstream file(directory + "/" + name, std::ios::binary);
+        const std::string record = FirstRecord(Slurp(examples + "/" + name));
+        for (int copy = 0; copy < profile->NOQUOTES; ++copy) file << record;
         break;
+      }
       case DailySource::DatedFile:
         std::ofstream(directory + "/" + name, std::ios::binary) << TodaysLines();
         break;
