@@ -207,12 +207,13 @@ void CpuPerRun(const std::string& examples, int rounds) {
   std::ofstream(instant + "/greetpad.conf") << "OPENING = instant\nSOUND = off\n";
   const std::string raw_replay = testing::ProgramPath("greetpad_raw_replay");
   const std::string libc_replay = testing::ProgramPath("greetpad_libc_replay");
-  std::map<std::string, std::string> recordings;
+  std::map<std::string, std::string> recordings, instant_recordings;
   for (const VariantProfile* profile : kAllProfiles) {
     const std::string name(profile->ProgramName);
     recordings[name] = Record(testing::ProgramPath(name), directory, directory + "/" + name + ".replay");
+    instant_recordings[name] = Record(testing::ProgramPath(name), instant, instant + "/" + name + ".replay");
   }
-  std::map<std::string, std::vector<long>> cpu, raw, libc, instant_cpu;
+  std::map<std::string, std::vector<long>> cpu, raw, libc, instant_cpu, instant_libc;
   std::map<std::string, std::pair<std::size_t, long>> cells;
   std::vector<long> dialog, whiptail, floor, nothing;
   for (int round = 0; round < rounds; ++round) {
@@ -226,24 +227,25 @@ void CpuPerRun(const std::string& examples, int rounds) {
       raw[name].push_back(Run(raw_replay, directory, {recordings[name]}).cpu_microseconds);
       libc[name].push_back(Run(libc_replay, directory, {recordings[name]}).cpu_microseconds);
       instant_cpu[name].push_back(Run(testing::ProgramPath(name), instant).cpu_microseconds);
+      instant_libc[name].push_back(Run(libc_replay, instant, {instant_recordings[name]}).cpu_microseconds);
     }
     floor.push_back(Run(testing::ProgramPath("greetpad_pause_floor"), directory).cpu_microseconds);
     nothing.push_back(Run("/bin/true", directory).cpu_microseconds);
   }
   std::printf("| run | CPU, median ms | \u00F7 dialog --infobox | \u00F7 libc replay of its own output | "
-              "\u00F7 raw replay of it | instant: CPU, median ms | instant \u00F7 dialog | bytes to the terminal | "
-              "cells changed | bytes per changed cell |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+              "\u00F7 raw replay of it | instant: CPU, median ms | instant \u00F7 dialog | its libc replay "
+              "\u00F7 dialog | bytes to the terminal | cells changed | bytes per changed cell |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const VariantProfile* profile : kAllProfiles) {
     const std::string name(profile->ProgramName);
     const auto [bytes, changed] = cells[name];
-    std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %zu | %ld | %.2f |\n", name.c_str(),
+    std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %zu | %ld | %.2f |\n", name.c_str(),
                 Median(cpu[name]) / 1000.0, Ratio(cpu[name], dialog), Ratio(cpu[name], libc[name]),
                 Ratio(cpu[name], raw[name]), Median(instant_cpu[name]) / 1000.0, Ratio(instant_cpu[name], dialog),
-                bytes, changed, static_cast<double>(bytes) / changed);
+                Ratio(instant_libc[name], dialog), bytes, changed, static_cast<double>(bytes) / changed);
   }
   const auto peer = [&](const char* what, const std::vector<long>& runs) {
-    std::printf("| %s | %.2f | %.2f | | | | | | | |\n", what, Median(runs) / 1000.0, Ratio(runs, dialog));
+    std::printf("| %s | %.2f | %.2f | | | | | | | | |\n", what, Median(runs) / 1000.0, Ratio(runs, dialog));
   };
   peer("dialog --infobox 9x62", dialog);
   peer("whiptail --infobox 9x62", whiptail);
@@ -254,7 +256,8 @@ void CpuPerRun(const std::string& examples, int rounds) {
   peer("/bin/true", nothing);
   std::printf("\n(%d rounds, each program and peer once a round, under a pseudo-terminal; CPU is the reaped child's "
               "user and system time; ratios are medians of the same round's ratios; instant is the program with "
-              "OPENING = instant and SOUND = off in greetpad.conf)\n",
+              "OPENING = instant and SOUND = off in greetpad.conf, and its libc replay the same C program sending that "
+              "run's output)\n",
               rounds);
 }
 
