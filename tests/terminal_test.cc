@@ -180,46 +180,51 @@ PtyResult RunAtTheGoldenMoment(const VariantProfile& profile, const std::string&
   return RunInPty(ProgramPath(std::string(profile.ProgramName)), options);
 }
 
+// Every program's sample data file, and greetpad.conf.
+std::map<std::string, std::string> SampleFilesWith(const std::string& conf) {
+  std::map<std::string, std::string> files{{"greetpad.conf", conf}};
+  for (const VariantProfile* profile : kAllProfiles) {
+    if (ReadsDataFile(profile->SourceKind)) files[std::string(profile->DataFileName)] = ExampleBytes(std::string(profile->DataFileName));
+  }
+  return files;
+}
+
+// The run's screen and status against the program's golden file.
+void ExpectTheGoldenScreen(const VariantProfile& profile, const PtyResult& run) {
+  ScreenImage shown = ImageOf(*run.screen, GoldenRunInMemory(profile));
+  shown.status = run.exit_status;
+  ExpectGolden(std::string(profile.ProgramName), Render(shown), /*may_update=*/false);
+}
+
 // The built programs at a frozen moment on the sample files, read back
 // through libvterm, against the same golden files as the in-memory runs.
 TEST(Terminal, EveryProgramsScreenIsItsGoldenScreen) {
   for (const VariantProfile* profile : kAllProfiles) {
-    const std::string name(profile->ProgramName);
-    SCOPED_TRACE(name);
+    SCOPED_TRACE(profile->ProgramName);
     const PtyResult run = RunAtTheGoldenMoment(*profile, GREETPAD_EXAMPLES_DIR);
     ASSERT_TRUE(run.exited);
-    ScreenImage shown = ImageOf(*run.screen, GoldenRunInMemory(*profile));
-    shown.status = run.exit_status;
-    ExpectGolden(name, Render(shown), /*may_update=*/false);
+    ExpectTheGoldenScreen(*profile, run);
   }
 }
 
 // With OPENING = instant and SOUND = off the built programs end with the
 // same screens, with no bell.
 TEST(Terminal, AnInstantSilentOpeningEndsWithTheGoldenScreen) {
-  std::map<std::string, std::string> files{{"greetpad.conf", "OPENING = instant\nSOUND = off\n"}};
+  const std::string directory = FixtureDirectory(SampleFilesWith("OPENING = instant\nSOUND = off\n"));
   for (const VariantProfile* profile : kAllProfiles) {
-    if (ReadsDataFile(profile->SourceKind)) files[std::string(profile->DataFileName)] = ExampleBytes(std::string(profile->DataFileName));
-  }
-  const std::string directory = FixtureDirectory(files);
-  for (const VariantProfile* profile : kAllProfiles) {
-    const std::string name(profile->ProgramName);
-    SCOPED_TRACE(name);
+    SCOPED_TRACE(profile->ProgramName);
     const PtyResult run = RunAtTheGoldenMoment(*profile, directory);
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.screen->Bells(), 0);
-    ScreenImage shown = ImageOf(*run.screen, GoldenRunInMemory(*profile));
-    shown.status = run.exit_status;
-    ExpectGolden(name, Render(shown), /*may_update=*/false);
+    ExpectTheGoldenScreen(*profile, run);
   }
 }
 
 // The site's title, slogan and prompt of every program, from greetpad.conf,
 // on the built programs' screens: the same screen as the in-memory run.
 TEST(Terminal, EveryProgramShowsTheSitesWords) {
-  std::map<std::string, std::string> files{{"greetpad.conf", ""}};
+  std::map<std::string, std::string> files = SampleFilesWith("");
   for (const VariantProfile* profile : kAllProfiles) {
-    if (ReadsDataFile(profile->SourceKind)) files[std::string(profile->DataFileName)] = ExampleBytes(std::string(profile->DataFileName));
     const std::string name = SettingsName(*profile);
     files["greetpad.conf"] += name + "_TITLE = \" T\xC3\xADtulo " + name + " \"\n" + name + "_SLOGAN_1 = Lema de " + name + "\n";
   }
