@@ -32,8 +32,8 @@ std::vector<std::pair<std::string_view, std::string_view>> Words(std::string_vie
     const std::string_view gap = text.substr(at, start - at), word = text.substr(start, end - start);
     const bool glued = !words.empty() && (word.front() == '-' || word.front() == '*');
     if (glued) {
-      auto& [last_gap, last_word] = words.back();
-      last_word = text.substr(last_word.data() - text.data(), end - static_cast<std::size_t>(last_word.data() - text.data()));
+      std::string_view& last = words.back().second;
+      last = std::string_view(last.data(), static_cast<std::size_t>(text.data() + end - last.data()));
     } else {
       words.emplace_back(gap, word);
     }
