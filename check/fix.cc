@@ -36,22 +36,28 @@ std::string PlainForm(std::string_view utf8_character) {
 void StruckLine::Clear() {
   row_.clear();
   starts_.clear();
-  cursor_ = 0;
+  first_ = cursor_ = 0;
+}
+
+void StruckLine::Append(std::string_view form) {
+  starts_.push_back(row_.size());
+  row_ += form;
+  if (starts_.size() < 2 * kReach) return;
+  // The columns no backspace can reach any more are forgotten.
+  starts_.erase(starts_.begin(), starts_.begin() + kReach);
+  first_ += kReach;
 }
 
 void StruckLine::Blanks(std::size_t count) {
   for (; count > 0; --count, ++cursor_) {
-    if (cursor_ < starts_.size()) continue;
-    starts_.push_back(row_.size());
-    row_ += ' ';
+    if (cursor_ == Columns()) Append(" ");
   }
 }
 
 void StruckLine::Strike(std::string_view form) {
-  if (cursor_ == starts_.size()) {
-    starts_.push_back(row_.size());
-    row_ += form;
-  } else if (const std::size_t start = starts_[cursor_];
+  if (cursor_ == Columns()) {
+    Append(form);
+  } else if (const std::size_t start = starts_[cursor_ - first_];
              std::string_view(row_).substr(start, End(cursor_) - start) == " " || form != "_") {
     Splice(start, End(cursor_) - start, form, cursor_ + 1);
   }
@@ -65,7 +71,7 @@ void StruckLine::Join(std::string_view mark) {
 
 void StruckLine::Splice(std::size_t at, std::size_t length, std::string_view form, std::size_t first_after) {
   row_.replace(at, length, form);
-  for (std::size_t column = first_after; column < starts_.size(); ++column) starts_[column] += form.size() - length;
+  for (std::size_t index = first_after - first_; index < starts_.size(); ++index) starts_[index] += form.size() - length;
 }
 
 std::string_view StruckLine::Trimmed() const {

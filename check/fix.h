@@ -44,14 +44,17 @@ struct Replacement {
 std::string PlainForm(std::string_view utf8_character);
 
 // A line as a printer strikes it: each column's character, and the column
-// where the next is struck. A backspace steps back; what is struck over a
-// column takes it, but an underline yields to a letter and a blank strikes
-// nothing. Struck over is rare: that column is spliced into the row.
+// where the next is struck. A backspace steps back, as far as kReach
+// columns behind the line's last at least; what is struck over a column takes it, but an
+// underline yields to a letter and a blank strikes nothing. Struck over is
+// rare: that column is spliced into the row.
 class StruckLine {
  public:
+  static constexpr std::size_t kReach = 1 << 16;
+
   void Clear();
   std::size_t Cursor() const { return cursor_; }
-  void Back() { cursor_ -= cursor_ > 0 ? 1 : 0; }
+  void Back() { cursor_ -= cursor_ > first_ ? 1 : 0; }
   void Blanks(std::size_t count);
   void Strike(std::string_view form);
   // A mark that joins the character before it.
@@ -61,12 +64,18 @@ class StruckLine {
   bool EndsInBlanks() const { return !row_.empty() && row_.back() == ' '; }
 
  private:
-  std::size_t End(std::size_t column) const { return column + 1 < starts_.size() ? starts_[column + 1] : row_.size(); }
+  std::size_t Columns() const { return first_ + starts_.size(); }
+  // Where a column ends in the row (the one before the first kept too).
+  std::size_t End(std::size_t column) const {
+    const std::size_t next = column + 1 - first_;
+    return next < starts_.size() ? starts_[next] : row_.size();
+  }
+  void Append(std::string_view form);
   void Splice(std::size_t at, std::size_t length, std::string_view form, std::size_t first_after);
 
   std::string row_;
-  std::vector<std::size_t> starts_;  // where each column begins in the row
-  std::size_t cursor_ = 0;
+  std::vector<std::size_t> starts_;  // where each column from `first_` on begins in the row
+  std::size_t first_ = 0, cursor_ = 0;
 };
 
 class DataFileFixer {

@@ -493,6 +493,15 @@ TEST(Fix, RewritesIntoTheProgramsFormatAndNothingElse) {
   }
 }
 
+// A line of any length is held in memory of its own size: the columns far
+// behind its end are no longer within a backspace's reach.
+TEST(Fix, ABackspaceReachesBackAsFarAsItsLimit) {
+  const std::size_t reach = StruckLine::kReach;
+  const std::string line(2 * reach, 'a');
+  const FixedFile fixed = FixDataFile(line + std::string(2 * reach, '\b') + "b\r\n");
+  EXPECT_EQ(fixed.bytes, std::string(reach, 'a') + "b" + std::string(reach - 1, 'a') + "\r\n");
+}
+
 // Written in code page 437, no character may become a byte that ends a line
 // or the file or starts a control: ♪ would be CR, ◙ LF, → Ctrl-Z, ← ESC.
 TEST(Fix, NoCharacterBecomesAByteThatEndsALineOrStartsAControl) {
