@@ -217,7 +217,12 @@ void TerminalMachine::Present(const CellScreen& screen, const CursorState& curso
   if (out_ < 0 || plain_ || gone_) return;
   FollowTerminal(false);
   if (!FramesWaitedFor()) {
-    held_ = screen;
+    // Off the stack: only a slow line holds a frame back.
+    if (held_) {
+      *held_ = screen;
+    } else {
+      held_ = std::make_unique<CellScreen>(screen);
+    }
     held_cursor_ = cursor;
     return;
   }

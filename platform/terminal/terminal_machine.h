@@ -7,6 +7,7 @@
 
 #include <termios.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -82,7 +83,7 @@ class TerminalMachine : public Display, public Speaker, public StandardOutput {
   std::optional<ScreenEncoder> encoder_;  // none without a terminal, or for plain text
   bool presented_ = false;
   CursorState last_cursor_;                // of the screen last sent, for a repaint
-  std::optional<CellScreen> held_;         // on a slow line: the screen not sent yet
+  std::unique_ptr<CellScreen> held_;       // on a slow line: the screen not sent yet
   CursorState held_cursor_;
   std::string pending_;                    // frames and bells not sent yet
 };

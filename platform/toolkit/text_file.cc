@@ -312,12 +312,16 @@ FileError ReadSmallFile(Files& files, std::string_view name, std::size_t most, s
   const std::unique_ptr<ByteSource> source = files.OpenForReading(name, error);
   if (!source) return error;
   if (access != nullptr) *access = source->Access();
-  char block[16384];
+  // Read straight into `bytes`: a buffer on the stack would cost a login
+  // its pages whatever the file's size.
+  constexpr std::size_t kPiece = 4096;
   while (bytes.size() <= most) {
-    const long count = source->Read(block, sizeof block);
+    const std::size_t held = bytes.size();
+    bytes.resize(held + kPiece);
+    const long count = source->Read(bytes.data() + held, kPiece);
+    bytes.resize(held + static_cast<std::size_t>(std::max(count, 0L)));
     if (count < 0) return {static_cast<int>(-count), "a read of the file failed"};
     if (count == 0) return {};
-    bytes.append(block, static_cast<std::size_t>(count));
   }
   bytes.clear();
   return {io_error::kFileTooLarge, "larger than the programs read"};
