@@ -38,6 +38,9 @@ CellCharacter CellCharacterOf(std::string_view cluster) {
     return byte >= 0 ? static_cast<CellCharacter>(byte) : kUnicodeBase + first.code;
   }
   Clusters& clusters = KnownClusters();
+  if (kClusterBase + clusters.texts.size() >= kWideContinuation && !clusters.numbers.contains(std::string(cluster))) {
+    return kUnicodeBase + 0xFFFD;  // more different characters than a cell can number
+  }
   const auto [known, added] =
       clusters.numbers.emplace(std::string(cluster), kClusterBase + static_cast<CellCharacter>(clusters.texts.size()));
   if (added) clusters.texts.emplace_back(cluster);

@@ -17,11 +17,11 @@ using Attribute = std::uint8_t;
 // kUnicodeBase + the code point; a character of several code points (a
 // letter with marks no code point composes, an emoji sequence) is
 // kClusterBase + its number. The right half of a wide character is
-// kWideContinuation.
+// kWideContinuation. All of them fit in 24 bits, and a cell in 32.
 using CellCharacter = std::uint32_t;
 inline constexpr CellCharacter kUnicodeBase = 0x100;
 inline constexpr CellCharacter kClusterBase = kUnicodeBase + 0x110000;
-inline constexpr CellCharacter kWideContinuation = 0xFFFFFFFF;
+inline constexpr CellCharacter kWideContinuation = 0xFFFFFF;
 
 // The character of one cluster (UTF-8, as unicode::NextCluster cuts it).
 // Code points 0 to 31 and 127 are their code page 437 glyphs; the other
@@ -34,12 +34,14 @@ std::string GlyphOf(CellCharacter character);
 // letter, a frame's corner +; else '?'.
 char PlainFormOf(CellCharacter character);
 
+// Four bytes: a screen is 8 KB, which a login's every frame reads.
 struct Cell {
-  CellCharacter character = ' ';
-  Attribute attribute = 0x07;
+  CellCharacter character : 24 = ' ';
+  CellCharacter attribute : 8 = 0x07;
 
   friend bool operator==(const Cell&, const Cell&) = default;
 };
+static_assert(sizeof(Cell) == 4);
 
 class CellScreen {
  public:
