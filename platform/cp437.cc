@@ -1,6 +1,8 @@
 #include "platform/cp437.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -8,7 +10,7 @@ namespace greetpad {
 namespace {
 
 // One entry a byte, in byte order.
-constexpr std::string_view kGlyphs[256] = {
+constexpr std::string_view kGlyphTexts[256] = {
     " ",  //   0
     "\u263A",  //   1
     "\u263B",  //   2
@@ -267,13 +269,34 @@ constexpr std::string_view kGlyphs[256] = {
     "\u00A0",  // 255
 };
 
+// The same glyphs packed in place: a table of pointers would be relocated,
+// and its pages copied, at every start of a program.
+struct PackedGlyph {
+  char bytes[3];
+  unsigned char length;
+};
+
+constexpr std::array<PackedGlyph, 256> PackGlyphs() {
+  std::array<PackedGlyph, 256> packed{};
+  for (std::size_t byte = 0; byte < packed.size(); ++byte) {
+    const std::string_view text = kGlyphTexts[byte];
+    for (std::size_t i = 0; i < text.size(); ++i) packed[byte].bytes[i] = text[i];
+    packed[byte].length = static_cast<unsigned char>(text.size());
+  }
+  return packed;
+}
+
+constexpr std::array<PackedGlyph, 256> kGlyphs = PackGlyphs();
+static_assert(std::all_of(std::begin(kGlyphTexts), std::end(kGlyphTexts),
+                          [](std::string_view text) { return text.size() <= sizeof PackedGlyph::bytes; }));
+
 }  // namespace
 
-std::string_view Cp437Glyph(unsigned char byte) { return kGlyphs[byte]; }
+std::string_view Cp437Glyph(unsigned char byte) { return {kGlyphs[byte].bytes, kGlyphs[byte].length}; }
 
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string utf8;
-  for (const char c : bytes) utf8 += kGlyphs[static_cast<unsigned char>(c)];
+  for (const char c : bytes) utf8 += Cp437Glyph(static_cast<unsigned char>(c));
   return utf8;
 }
 
@@ -315,7 +338,7 @@ int Cp437ByteOf(char32_t code) {
   static const std::vector<std::pair<char32_t, int>> by_code = [] {
     std::vector<std::pair<char32_t, int>> table;
     for (int byte = 1; byte < 256; ++byte) {
-      if (byte < 0x20 || byte >= 0x7F) table.emplace_back(DecodeUtf8(kGlyphs[byte]).code, byte);
+      if (byte < 0x20 || byte >= 0x7F) table.emplace_back(DecodeUtf8(Cp437Glyph(static_cast<unsigned char>(byte))).code, byte);
     }
     std::sort(table.begin(), table.end());
     return table;

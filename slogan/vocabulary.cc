@@ -1,6 +1,8 @@
 #include "slogan/vocabulary.h"
 
+#include <array>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 
 namespace greetpad {
@@ -78,10 +80,40 @@ const MatrixRow kAdjunctSuffixes[] = {
     {57, {1, 3, 4}}, {58, {3, 4}}, {59, {1, 3, 4}}, {61, {4}}, {62, {1, 4}}, {63, {1, 4}},
     {64, {1, 4}}, {66, {2}}};
 
-template <std::size_t Size, std::size_t Count>
-void AssignWords(OneBased<Word, Size>& table, const std::string_view (&words)[Count]) {
-  static_assert(Count <= Size);
-  for (std::size_t i = 0; i < Count; ++i) table[i + 1] = words[i];
+// A word list packed into one string and the words' lengths: a table of
+// pointers would be relocated, and its pages copied, at every start of a
+// program.
+template <const auto& kWords>
+struct PackedWords {
+  static constexpr std::size_t kBytes = [] {
+    std::size_t bytes = 0;
+    for (const std::string_view word : kWords) bytes += word.size();
+    return bytes;
+  }();
+  static constexpr std::array<char, kBytes> kLetters = [] {
+    std::array<char, kBytes> letters{};
+    std::size_t at = 0;
+    for (const std::string_view word : kWords) {
+      for (const char c : word) letters[at++] = c;
+    }
+    return letters;
+  }();
+  static constexpr std::array<std::uint8_t, std::size(kWords)> kLengths = [] {
+    std::array<std::uint8_t, std::size(kWords)> lengths{};
+    for (std::size_t i = 0; i < lengths.size(); ++i) lengths[i] = static_cast<std::uint8_t>(kWords[i].size());
+    return lengths;
+  }();
+};
+
+template <const auto& kWords, std::size_t Size>
+void AssignWords(OneBased<Word, Size>& table) {
+  using Packed = PackedWords<kWords>;
+  static_assert(Packed::kLengths.size() <= Size);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < Packed::kLengths.size(); ++i) {
+    table[i + 1] = Word(Packed::kLetters.data() + at, Packed::kLengths[i]);
+    at += Packed::kLengths[i];
+  }
 }
 
 template <std::size_t Rows, std::size_t Count>
@@ -100,13 +132,13 @@ void ClearMatrix(OneBased<AffixRow, Rows>& matrix) {
 }  // namespace
 
 void INITIALIZE(Vocabulary& v) {
-  AssignWords(v.ADV, kAdverbs);
-  AssignWords(v.ADJ, kAdjectives);
-  AssignWords(v.ADN, kNounAdjuncts);
-  AssignWords(v.NOUN, kNouns);
-  AssignWords(v.HYPHIX, kSuffixes);
-  AssignWords(v.PREFIX, kPrefixes);
-  AssignWords(v.INTRO, kOpenings);
+  AssignWords<kAdverbs>(v.ADV);
+  AssignWords<kAdjectives>(v.ADJ);
+  AssignWords<kNounAdjuncts>(v.ADN);
+  AssignWords<kNouns>(v.NOUN);
+  AssignWords<kSuffixes>(v.HYPHIX);
+  AssignWords<kPrefixes>(v.PREFIX);
+  AssignWords<kOpenings>(v.INTRO);
   ClearMatrix(v.ADJPRE);
   ClearMatrix(v.ADNHYP);
   v.ADVU.Fill(0);

@@ -3,13 +3,15 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/one_based.h"
 #include "platform/text.h"
 
 namespace greetpad {
 
-using Word = BoundedText<50>;
+// A word of the constant word lists, which outlive every run.
+using Word = std::string_view;
 // One matrix row: the affix numbers that suit a word, 0 for none.
 using AffixRow = OneBased<std::uint8_t, 4>;
 

@@ -12,7 +12,7 @@ namespace {
 template <std::size_t Size>
 int Filled(const OneBased<Word, Size>& table) {
   int count = 0;
-  for (std::size_t i = 1; i <= Size; ++i) count += table[i].Empty() ? 0 : 1;
+  for (std::size_t i = 1; i <= Size; ++i) count += table[i].empty() ? 0 : 1;
   return count;
 }
 
@@ -123,7 +123,7 @@ void CheckSlogan(const Vocabulary& v, const SloganLines& run) {
   for (std::size_t p = 1; p <= 4; ++p) {
     if (StartsWith(rest, v.PREFIX[p]) && !StartsWith(adjective, v.PREFIX[p])) {
       prefixed = true;
-      rest = rest.substr(v.PREFIX[p].Length());
+      rest = rest.substr(v.PREFIX[p].size());
     }
   }
   ASSERT_TRUE(StartsWith(rest, adjective)) << line;
