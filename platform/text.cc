@@ -27,10 +27,13 @@ Text TRIMTRAIL(std::string_view text) {
   return Text(text);
 }
 
-Text TRIM(std::string_view text) {
+std::string_view TrimmedView(std::string_view text) {
   while (!text.empty() && IsBlankOrControl(text.front())) text.remove_prefix(1);
-  return TRIMTRAIL(text);
+  while (!text.empty() && IsBlankOrControl(text.back())) text.remove_suffix(1);
+  return text;
 }
+
+Text TRIM(std::string_view text) { return Text(TrimmedView(text)); }
 
 std::string_view StripBlanks(std::string_view text, std::string_view blanks) {
   const std::size_t first = text.find_first_not_of(blanks);

@@ -104,6 +104,8 @@ Text CENTER(std::string_view text, int width);
 Text LEFTPAD(std::string_view text, int width);
 // Drops characters of codes 0 to 32 at both ends.
 Text TRIM(std::string_view text);
+// The same without building a text: the part of `text` that TRIM keeps.
+std::string_view TrimmedView(std::string_view text);
 // Drops characters of codes 0 to 32 at the end.
 Text TRIMTRAIL(std::string_view text);
 

@@ -34,10 +34,7 @@ inline bool EndsRecordWhenRead(std::string_view line) { return !line.empty() && 
 inline bool CountsWhenSkipped(std::string_view line) { return line == "*"; }
 // An item line (as cut to the item limit) that is "*" but for blanks: a
 // record without a separator line has run into the next, and is not shown.
-inline bool IsStarItem(std::string_view cut_line) {
-  const std::size_t star = cut_line.find('*');
-  return star != std::string_view::npos && TRIM(cut_line) == "*";
-}
+inline bool IsStarItem(std::string_view cut_line) { return TrimmedView(cut_line) == "*"; }
 
 // Whether a record read to its terminator is shown: the draw, the analysis
 // of what a draw reaches and the checker each ask this. `lines` counts its

@@ -155,6 +155,18 @@ template <int N>
       walk.lines += ends;
       continue;
     }
+    // The first stop, where the line ends before it leave the count short
+    // of `most`: a Ctrl-Z there stops the walk before a line start would.
+    if (masks.stops != 0) {
+      const int place = __builtin_ctzll(masks.stops);
+      const std::uint64_t earlier = masks.carriage_returns & ((std::uint64_t{1} << place) - 1);
+      const auto counted = static_cast<std::size_t>(N == 16 ? CountBits(static_cast<unsigned>(earlier))
+                                                            : __builtin_popcountll(earlier));
+      if (walk.lines + counted < most) {
+        const char* stop = at + place;
+        return {*stop == kEndOfFileByte ? LineWalk::kEndOfFileByte : LineWalk::kFirstByte, stop, walk.lines + counted};
+      }
+    }
     walk = WalkOneByOne(at, at + N, at[-2], at[-1], most, stops, walk.lines);
     if (walk.stop != LineWalk::kEndOfRange) return walk;
   }

@@ -28,8 +28,7 @@ void TextFile::FailRead(long error) {
   ended_ = true;
 }
 
-bool TextFile::Fill() {
-  if (ended_) return false;
+bool TextFile::RefillWhileEmpty() {
   // A first block of only a byte-order mark holds no byte to read.
   while (position_ >= length_) {
     if (!Refill(0)) return false;
@@ -217,7 +216,9 @@ std::size_t TextFile::SkipRepeats(std::string_view text, LineEnd end) {
   // After a lone CR, a LF would make the line end CR LF: such a line can repeat
   // only when the next does not begin with LF.
   if (lone_cr && !text.empty() && text.front() == '\n') return 0;
-  // Most lines are not repeated: that is told before anything is built.
+  // Most lines are not repeated: that is told before anything is built,
+  // mostly by the first byte.
+  if (position_ + text.size() < length_ && !text.empty() && block_[position_] != text.front()) return 0;
   if (position_ + text.size() < length_ && std::memcmp(block_.get() + position_, text.data(), text.size()) != 0) {
     return 0;
   }
@@ -287,6 +288,21 @@ void TextFile::Read(Text& line, LineShape* shape, const RawBytes* raw) {
   }
   line = utf8_ ? unicode::FromUtf8(line_bytes_) : unicode::FromCp437(line_bytes_);
   if (shape != nullptr) *shape = {length, end};
+}
+
+bool TextFile::ReadPlainLine(std::string_view& bytes, LineShape& shape) {
+  if (!Fill() || utf8_) return false;
+  const char* start = block_.get() + position_;
+  // The line end and the byte after it must be in the block.
+  const std::size_t most = std::min(kLongestLine, length_ - position_ - 1);
+  std::size_t length = 0;
+  while (length < most && start[length] >= ' ' && start[length] < 0x7F) ++length;
+  if (length == most || start[length] != '\r') return false;
+  const bool line_feed = start[length + 1] == '\n';
+  bytes = std::string_view(start, length);
+  shape = {length, line_feed ? LineEnd::kCarriageReturnLineFeed : LineEnd::kCarriageReturn};
+  position_ += length + (line_feed ? 2 : 1);
+  return true;
 }
 
 bool TextFile::SkipLineFeedAfterCarriageReturn() {

@@ -72,6 +72,11 @@ class TextFile {
   // Whether the next `most` lines are all there in the block already and
   // none of them begins with a byte of `stops`; nothing is read.
   bool LinesAheadWithout(std::size_t most, FirstBytes stops) const;
+  // In a code page 437 file, reads the next line when it is there whole in
+  // the block, at most kLongestLine bytes of printable ASCII and its line
+  // end (CR, or CR LF): `bytes` is the line as ReadLine would give it, and
+  // stays valid until the next read. False, and nothing read, otherwise.
+  bool ReadPlainLine(std::string_view& bytes, LineShape& shape);
   // Reads past the lines that follow while each is exactly `text` (at most
   // 255 bytes) with the line end `end` (CR LF or CR); returns how many. Long
   // runs of one line are compared a few kilobytes at a time.
@@ -90,7 +95,10 @@ class TextFile {
 
  private:
   void Read(Text& line, LineShape* shape, const RawBytes* raw);
-  bool Fill();
+  // Whether a byte is there to read, reading the next block where needed:
+  // inline, as every line asks.
+  bool Fill() { return !ended_ && (position_ < length_ || RefillWhileEmpty()); }
+  bool RefillWhileEmpty();
   bool Refill(std::size_t keep);
   enum class LineStart { kStop, kPass, kUnknown };
   FirstBytes StopsAsRead(FirstBytes stops) const;
