@@ -195,7 +195,8 @@ struct LongLinesOfRecord {
 
 void ReportRecord(const RecordOutcome& record, const LongLinesOfRecord& long_lines, const VariantProfile& profile,
                   FileReport& report) {
-  // Most records are reported on no line: their name is built only for a finding.
+  // Most records are reported on no line, and of each kind only the first
+  // hundred are listed: a message is built only for a finding listed.
   const auto name = [&record] {
     return "record " + std::to_string(record.number) + " (lines " + std::to_string(record.start + 1) + "-" +
            std::to_string(record.end + 1) + ") ";
@@ -203,19 +204,22 @@ void ReportRecord(const RecordOutcome& record, const LongLinesOfRecord& long_lin
   if (record.kind == RecordOutcome::kFits) {
     for (const auto& [line, length] : long_lines.lines) {
       if (line >= record.start && line <= record.separator) {
-        Add(report, line + 1, Severity::kWarning, "cut",
-            "line of " + std::to_string(length) + " characters is cut to " + std::to_string(profile.ItemLineLimit));
+        AddMade(report, line + 1, Severity::kWarning, "cut", [&, length = length] {
+          return "line of " + std::to_string(length) + " characters is cut to " + std::to_string(profile.ItemLineLimit);
+        });
       }
     }
   } else {
-    Add(report, record.start + 1, Severity::kError, "never-shown", name() + NeverShownReason(record), record.records);
+    AddMade(report, record.start + 1, Severity::kError, "never-shown", [&] { return name() + NeverShownReason(record); },
+            record.records);
   }
   if (record.terminator != RecordOutcome::kNoLine && record.terminator < record.end &&
       record.kind != RecordOutcome::kStarItem) {
-    Add(report, record.terminator + 1, Severity::kWarning, "star-line",
-        "this line begins with \"*\" and ends " + name() +
-            "when it is read, but skipping counts only lines that are exactly \"*\": the draw counts it "
-            "and the record after it as one, so the record after it is shown only after a rejected one");
+    AddMade(report, record.terminator + 1, Severity::kWarning, "star-line", [&] {
+      return "this line begins with \"*\" and ends " + name() +
+             "when it is read, but skipping counts only lines that are exactly \"*\": the draw counts it "
+             "and the record after it as one, so the record after it is shown only after a rejected one";
+    });
   }
 }
 

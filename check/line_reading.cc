@@ -98,6 +98,7 @@ std::string_view PlainReason(int error) {
 // false when that reached the end of the file.
 bool PassLines(TextFile& file, const LinePassing& passing, PassedBytes& passed_bytes, const TextFile::RawBytes& raw,
                std::size_t& number, ByteFacts& facts) {
+  if (file.AtStopByte(passing.read_whole)) return true;  // no line to pass
   passed_bytes.StartAt(number + 1);
   passed_bytes.over_limit.clear();
   const std::size_t count = file.SkipLines(static_cast<std::size_t>(-1), passing.read_whole, &raw);
@@ -235,6 +236,26 @@ void PassedBytes::Take(std::string_view bytes) {
       ++facts_.lone_cr;
     }
     if (at > 0 && TakeSixteen(bytes, at)) continue;
+    // A printable ASCII byte inside a line only lengthens it, and a CR LF
+    // after a short line without blanks at its end only counts.
+    const char c = bytes[at];
+    if (!after_cr_ && !detecting_) {
+      if (c >= ' ' && c < 0x7F) {
+        ++length_;
+        last_ = c;
+        ++at;
+        continue;
+      }
+      if (c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' && !IsBlank(last_) &&
+          length_ <= std::min(longest_kept_, TextFile::kLongestLine)) {
+        ++facts_.cr_lf;
+        ++number_;
+        length_ = 0;
+        last_ = '\0';
+        at += 2;
+        continue;
+      }
+    }
     TakeByte(bytes[at++]);
   }
 }
@@ -284,6 +305,15 @@ bool PassedBytes::TakeSixteen(std::string_view bytes, std::size_t& at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + from));
   };
   const __m128i here = load(at), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  // Most often sixteen printable bytes inside a line, which only lengthen it
+  // (a blank among them at the line's end is told by the last byte kept).
+  const __m128i below_blank = _mm_cmplt_epi8(here, _mm_set1_epi8(' '));  // bytes above 0x7F too
+  if (_mm_movemask_epi8(_mm_or_si128(below_blank, _mm_cmpeq_epi8(here, _mm_set1_epi8('\x7F')))) == 0) {
+    length_ += 16;
+    at += 16;
+    last_ = bytes[at - 1];
+    return true;
+  }
   const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(here));
   const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, cr)));
   const unsigned feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lf)));

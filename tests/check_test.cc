@@ -373,7 +373,22 @@ TEST(Check, TheReportKeepsAHundredOfAKindAndCountsTheRest) {
 // Lines passed through the blocks unread, or as repeats of the line before,
 // leave the report as it is when every line is read whole: random files of
 // every kind of line, line end and byte, read in pieces of any size.
+// The report of a file read with lines passed unread, and read whole line by line.
+void ExpectTheSameReportPassingLines(const std::string& bytes, const VariantProfile& profile, std::size_t read_chunk) {
+  MemoryMachine machine;
+  machine.SetReadChunk(read_chunk);
+  machine.AddFile("FILE", bytes);
+  const std::string passing = FormatReport(CheckFile(machine, "FILE", profile));
+  const std::string whole = FormatReport(CheckFile(machine, "FILE", profile, true));
+  ASSERT_EQ(passing, whole) << ::testing::PrintToString(bytes);
+}
+
 TEST(Check, PassingLinesUnreadChangesNothingInTheReport) {
+  // A blank at the end of a line of every length, so that it falls at every
+  // place of the steps that pass sixteen bytes at a time.
+  for (std::size_t length = 0; length < 40; ++length) {
+    ExpectTheSameReportPassingLines("- A\r\n" + std::string(length, 'x') + " \r\nxy\r\n*\r\n", kQuoteProfile, 4096);
+  }
   const std::string long_line(300, 'L');
   const std::string pieces[] = {"Q",    "*",  "- A", "\r\n", "\r", "\n", "\xC3\xA9", "\x82", "\xEF\xBB\xBF",
                                 "0101 ", "1231 x", "ab", " ", "\t*", long_line, std::string(80, 'w'), "\x1A", "9",
@@ -393,13 +408,7 @@ TEST(Check, PassingLinesUnreadChangesNothingInTheReport) {
     if (trial % 7 == 0) {
       for (int i = 0; i < 150; ++i) bytes += "no date\r\n";
     }
-    const VariantProfile& profile = trial % 2 ? kQuoteProfile : kEventsProfile;
-    MemoryMachine machine;
-    machine.SetReadChunk(1 + RandomBelow(random, 64));
-    machine.AddFile("FILE", bytes);
-    const std::string passing = FormatReport(CheckFile(machine, "FILE", profile));
-    const std::string whole = FormatReport(CheckFile(machine, "FILE", profile, true));
-    ASSERT_EQ(passing, whole) << ::testing::PrintToString(bytes);
+    ExpectTheSameReportPassingLines(bytes, trial % 2 ? kQuoteProfile : kEventsProfile, 1 + RandomBelow(random, 64));
   }
 }
 

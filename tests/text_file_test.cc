@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,20 @@ TEST(WalkLines, TheFastWalksStopWhereThePlainOneDoes) {
       ASSERT_EQ(fast.at - begin, plain.at - begin) << trial << (wide ? " wide" : " narrow");
       ASSERT_EQ(fast.lines, plain.lines) << trial << (wide ? " wide" : " narrow");
     }
+  }
+}
+
+// The span of printable ASCII against a plain count, with the bytes at both
+// edges of the range at every place of the sixteen-byte steps.
+TEST(PrintableAsciiSpan, CountsWhatAPlainCountCounts) {
+  RandomState random{1492};
+  const char alphabet[] = {' ', '~', 'a', '\x1F', '\x7F', '\x80', '\xFF', '\r'};
+  for (int trial = 0; trial < 5000; ++trial) {
+    std::string bytes(RandomBelow(random, 100), 'x');
+    for (char& c : bytes) c = RandomBelow(random, 8) == 0 ? alphabet[RandomBelow(random, 8)] : alphabet[RandomBelow(random, 3)];
+    const std::size_t plain = static_cast<std::size_t>(
+        std::find_if(bytes.begin(), bytes.end(), [](char c) { return c < ' ' || c > '~'; }) - bytes.begin());
+    ASSERT_EQ(PrintableAsciiSpan(bytes.data(), bytes.data() + bytes.size()), plain) << trial;
   }
 }
 

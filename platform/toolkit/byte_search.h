@@ -61,6 +61,10 @@ struct LineWalk {
 // or at `end`.
 LineWalk WalkLines(const char* begin, const char* end, const char before[2], std::size_t most, FirstBytes stops);
 
+// How many bytes from `begin` on, before `end`, are printable ASCII (0x20
+// to 0x7E): sixteen at a time.
+std::size_t PrintableAsciiSpan(const char* begin, const char* end);
+
 // For a file whose lines end at LF: every LF in [begin, end) that does not
 // follow a CR becomes the CR that ends a line for the reader. `before` is
 // the file's byte before `begin` as it was read.

@@ -210,15 +210,12 @@ bool TextFile::LinesAheadWithout(std::size_t most, FirstBytes stops) const {
   }
 }
 
-std::size_t TextFile::SkipRepeats(std::string_view text, LineEnd end) {
+std::size_t TextFile::SkipRepeatsOf(std::string_view text, LineEnd end) {
   if (end != LineEnd::kCarriageReturnLineFeed && end != LineEnd::kCarriageReturn) return 0;
   const bool lone_cr = end == LineEnd::kCarriageReturn;
   // After a lone CR, a LF would make the line end CR LF: such a line can repeat
   // only when the next does not begin with LF.
   if (lone_cr && !text.empty() && text.front() == '\n') return 0;
-  // Most lines are not repeated: that is told before anything is built,
-  // mostly by the first byte.
-  if (position_ + text.size() < length_ && !text.empty() && block_[position_] != text.front()) return 0;
   if (position_ + text.size() < length_ && std::memcmp(block_.get() + position_, text.data(), text.size()) != 0) {
     return 0;
   }
@@ -295,8 +292,7 @@ bool TextFile::ReadPlainLine(std::string_view& bytes, LineShape& shape) {
   const char* start = block_.get() + position_;
   // The line end and the byte after it must be in the block.
   const std::size_t most = std::min(kLongestLine, length_ - position_ - 1);
-  std::size_t length = 0;
-  while (length < most && start[length] >= ' ' && start[length] < 0x7F) ++length;
+  const std::size_t length = PrintableAsciiSpan(start, start + most);
   if (length == most || start[length] != '\r') return false;
   const bool line_feed = start[length + 1] == '\n';
   bytes = std::string_view(start, length);

@@ -72,6 +72,12 @@ class TextFile {
   // Whether the next `most` lines are all there in the block already and
   // none of them begins with a byte of `stops`; nothing is read.
   bool LinesAheadWithout(std::size_t most, FirstBytes stops) const;
+  // At a line start of a code page 437 file: whether the line begins with a
+  // byte of `stops`, so that SkipLines would pass nothing.
+  bool AtStopByte(FirstBytes stops) const {
+    return !utf8_ && !ended_ && position_ < length_ && block_[position_] != kEndOfFileByte &&
+           IsStopByte(block_[position_], stops);
+  }
   // In a code page 437 file, reads the next line when it is there whole in
   // the block, at most kLongestLine bytes of printable ASCII and its line
   // end (CR, or CR LF): `bytes` is the line as ReadLine would give it, and
@@ -80,7 +86,11 @@ class TextFile {
   // Reads past the lines that follow while each is exactly `text` (at most
   // 255 bytes) with the line end `end` (CR LF or CR); returns how many. Long
   // runs of one line are compared a few kilobytes at a time.
-  std::size_t SkipRepeats(std::string_view text, LineEnd end);
+  // Most lines are not repeated: that is told inline, mostly by the first byte.
+  std::size_t SkipRepeats(std::string_view text, LineEnd end) {
+    const bool other_first_byte = !text.empty() && position_ + text.size() < length_ && block_[position_] != text.front();
+    return other_first_byte ? 0 : SkipRepeatsOf(text, end);
+  }
   // After a Ctrl-Z ended the file: reads on to the physical end and counts
   // the bytes that were never read as lines.
   std::size_t CountBytesAfterEnd();
@@ -99,6 +109,7 @@ class TextFile {
   // inline, as every line asks.
   bool Fill() { return !ended_ && (position_ < length_ || RefillWhileEmpty()); }
   bool RefillWhileEmpty();
+  std::size_t SkipRepeatsOf(std::string_view text, LineEnd end);
   bool Refill(std::size_t keep);
   enum class LineStart { kStop, kPass, kUnknown };
   FirstBytes StopsAsRead(FirstBytes stops) const;
