@@ -235,7 +235,7 @@ void PassedBytes::Take(std::string_view bytes) {
       }
       ++facts_.lone_cr;
     }
-    if (at > 0 && TakeSixteen(bytes, at)) continue;
+    if (at > 0 && bytes.size() - at >= 17 && TakeSixteen(bytes, at)) continue;
     // A printable ASCII byte inside a line only lengthens it, and a CR LF
     // after a short line without blanks at its end only counts.
     const char c = bytes[at];
