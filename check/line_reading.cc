@@ -155,16 +155,17 @@ void ReadOpenFile(TextFile& file, ByteFacts& facts, const LinePassing& passing,
   std::string_view plain;
   while (!file.AtEnd()) {
     // Lines passed unread are measured in bytes: a UTF-8 file is read whole.
-    if (passing.wanted() && !file.ReadsUtf8() && !PassLines(file, passing, passed_bytes, passed_raw, number, facts)) break;
+    const bool passes = passing.wanted();
+    if (passes && !file.ReadsUtf8() && !PassLines(file, passing, passed_bytes, passed_raw, number, facts)) break;
     // A short line of printable ASCII tells nothing but its length and line
     // end: it is taken straight from the block.
-    if (passing.wanted() && file.ReadPlainLine(plain, shape)) {
+    if (passes && file.ReadPlainLine(plain, shape)) {
       keep_first(plain);
       NoteLine(++number, shape, shape.length, 0, facts);
       if (!plain.empty() && plain.back() == ' ') facts.trailing_blanks.Note(number, shape.length);
       line = plain;
       take(number, line);
-      if (passing.may_repeat(line)) PassRepeats(file, passing, line, shape, number, facts);
+      if (file.MayRepeat(plain) && passing.may_repeat(line)) PassRepeats(file, passing, line, shape, number, facts);
       continue;
     }
     line_feeds = 0, column = 1, last = '\0';

@@ -59,16 +59,6 @@ std::size_t PrintableOneByOne(const char* at, const char* end) {
   return static_cast<std::size_t>(at - from);
 }
 
-}  // namespace
-
-bool IsStopByte(char byte, FirstBytes stops) {
-  if (byte != '\0' && (byte == stops.first || byte == stops.second)) return true;
-  if (stops.non_ascii && static_cast<unsigned char>(byte) >= 0x80) return true;
-  return stops.blanks_and_controls && static_cast<unsigned char>(byte) <= ' ' && byte != '\r';
-}
-
-namespace {
-
 void LineFeedsOneByOne(char* begin, char* end, char before) {
   // From the end back, so that each byte before is still as it was read.
   for (char* at = end; at > begin;) {

@@ -44,7 +44,11 @@ struct FirstBytes {
 };
 
 // Whether a line's first byte is among `stops`.
-bool IsStopByte(char byte, FirstBytes stops);
+inline bool IsStopByte(char byte, FirstBytes stops) {
+  if (byte != '\0' && (byte == stops.first || byte == stops.second)) return true;
+  if (stops.non_ascii && static_cast<unsigned char>(byte) >= 0x80) return true;
+  return stops.blanks_and_controls && static_cast<unsigned char>(byte) <= ' ' && byte != '\r';
+}
 
 // Where a walk over whole lines stopped, and how many line ends it passed.
 struct LineWalk {

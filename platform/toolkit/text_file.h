@@ -86,10 +86,11 @@ class TextFile {
   // Reads past the lines that follow while each is exactly `text` (at most
   // 255 bytes) with the line end `end` (CR LF or CR); returns how many. Long
   // runs of one line are compared a few kilobytes at a time.
-  // Most lines are not repeated: that is told inline, mostly by the first byte.
-  std::size_t SkipRepeats(std::string_view text, LineEnd end) {
-    const bool other_first_byte = !text.empty() && position_ + text.size() < length_ && block_[position_] != text.front();
-    return other_first_byte ? 0 : SkipRepeatsOf(text, end);
+  std::size_t SkipRepeats(std::string_view text, LineEnd end) { return MayRepeat(text) ? SkipRepeatsOf(text, end) : 0; }
+  // False where the next line is told not to be `text` at once, by its first
+  // byte: most lines are not repeated.
+  bool MayRepeat(std::string_view text) const {
+    return text.empty() || position_ + text.size() >= length_ || block_[position_] == text.front();
   }
   // After a Ctrl-Z ended the file: reads on to the physical end and counts
   // the bytes that were never read as lines.
