@@ -96,12 +96,17 @@ std::string_view PlainReason(int error) {
 
 // Passes the lines that need not be read whole, from line `number` + 1;
 // false when that reached the end of the file.
+// Short plain lines are counted straight from the block (`count_plain`:
+// once the file's first bytes are kept), the rest walked with their bytes
+// looked at.
 bool PassLines(TextFile& file, const LinePassing& passing, PassedBytes& passed_bytes, const TextFile::RawBytes& raw,
-               std::size_t& number, ByteFacts& facts) {
+               std::size_t& number, ByteFacts& facts, bool count_plain) {
   if (file.AtStopByte(passing.read_whole)) return true;  // no line to pass
-  passed_bytes.StartAt(number + 1);
+  std::size_t count = count_plain ? file.SkipPlainLines(passing.read_whole, passing.longest_kept) : 0;
+  facts.cr_lf += count;
+  passed_bytes.StartAt(number + 1 + count);
   passed_bytes.over_limit.clear();
-  const std::size_t count = file.SkipLines(static_cast<std::size_t>(-1), passing.read_whole, &raw);
+  if (!file.AtStopByte(passing.read_whole)) count += file.SkipLines(static_cast<std::size_t>(-1), passing.read_whole, &raw);
   const bool inside_line = passed_bytes.Stop();
   if (count > 0) passing.passed(number + 1, count, passed_bytes);
   number += count;
@@ -156,7 +161,10 @@ void ReadOpenFile(TextFile& file, ByteFacts& facts, const LinePassing& passing,
   while (!file.AtEnd()) {
     // Lines passed unread are measured in bytes: a UTF-8 file is read whole.
     const bool passes = passing.wanted();
-    if (passes && !file.ReadsUtf8() && !PassLines(file, passing, passed_bytes, passed_raw, number, facts)) break;
+    if (passes && !file.ReadsUtf8() &&
+        !PassLines(file, passing, passed_bytes, passed_raw, number, facts, first_bytes.size() >= kFirstBytes)) {
+      break;
+    }
     // A short line of printable ASCII tells nothing but its length and line
     // end: it is taken straight from the block.
     if (passes && file.ReadPlainLine(plain, shape)) {

@@ -287,6 +287,23 @@ void TextFile::Read(Text& line, LineShape* shape, const RawBytes* raw) {
   if (shape != nullptr) *shape = {length, end};
 }
 
+std::size_t TextFile::SkipPlainLines(FirstBytes stops, std::size_t longest) {
+  if (utf8_ || ended_) return 0;
+  std::size_t count = 0;
+  while (length_ - position_ >= 2) {
+    const char* start = block_.get() + position_;
+    if (IsStopByte(*start, stops)) break;
+    // The byte after the span and the one after that must be in the block.
+    const std::size_t most = std::min(longest + 1, length_ - position_ - 1);
+    const std::size_t length = PrintableAsciiSpan(start, start + most);
+    if (length == most || length > longest || start[length] != '\r' || start[length + 1] != '\n') break;
+    if (length > 0 && start[length - 1] == ' ') break;
+    position_ += length + 2;
+    ++count;
+  }
+  return count;
+}
+
 bool TextFile::ReadPlainLine(std::string_view& bytes, LineShape& shape) {
   if (!Fill() || utf8_) return false;
   const char* start = block_.get() + position_;

@@ -78,6 +78,12 @@ class TextFile {
     return !utf8_ && !ended_ && position_ < length_ && block_[position_] != kEndOfFileByte &&
            IsStopByte(block_[position_], stops);
   }
+  // In a code page 437 file, at a line start: reads past the lines that are
+  // there whole in the block, each at most `longest` bytes of printable
+  // ASCII that do not end in a blank, with the line end CR LF, and that do
+  // not begin with a byte of `stops`; returns how many. Such lines tell
+  // nothing but their count.
+  std::size_t SkipPlainLines(FirstBytes stops, std::size_t longest);
   // In a code page 437 file, reads the next line when it is there whole in
   // the block, at most kLongestLine bytes of printable ASCII and its line
   // end (CR, or CR LF): `bytes` is the line as ReadLine would give it, and
