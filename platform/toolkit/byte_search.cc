@@ -53,12 +53,6 @@ LineWalk WalkOneByOne(const char* at, const char* end, char before2, char before
   return {LineWalk::kEndOfRange, end, lines};
 }
 
-std::size_t PrintableOneByOne(const char* at, const char* end) {
-  const char* from = at;
-  while (at < end && *at >= ' ' && *at < 0x7F) ++at;
-  return static_cast<std::size_t>(at - from);
-}
-
 void LineFeedsOneByOne(char* begin, char* end, char before) {
   // From the end back, so that each byte before is still as it was read.
   for (char* at = end; at > begin;) {
@@ -252,16 +246,6 @@ void LineFeedsToCarriageReturns(char* begin, char* end, char before) {
   LineFeedsOneByOne(begin, at, before);
 }
 
-std::size_t PrintableAsciiSpan(const char* begin, const char* end) {
-  const char* at = begin;
-  for (; end - at >= 16; at += 16) {
-    const Bytes<16> here = Load<16>(at);
-    const std::uint64_t outside = MoveMask((here < Splat<16>(' ')) | (here >= Splat<16>('\x7F')));
-    if (outside != 0) return static_cast<std::size_t>(at - begin) + static_cast<std::size_t>(__builtin_ctzll(outside));
-  }
-  return static_cast<std::size_t>(at - begin) + PrintableOneByOne(at, end);
-}
-
 LineWalk WalkLines(const char* begin, const char* end, const char before[2], std::size_t most, FirstBytes stops) {
   return line_walks::WideAvailable() ? line_walks::Wide(begin, end, before, most, stops)
                                      : line_walks::Narrow(begin, end, before, most, stops);
@@ -305,8 +289,6 @@ LineWalk line_walks::Wide(const char* begin, const char* end, const char before[
 }
 
 bool line_walks::WideAvailable() { return false; }
-
-std::size_t PrintableAsciiSpan(const char* begin, const char* end) { return PrintableOneByOne(begin, end); }
 
 LineWalk WalkLines(const char* begin, const char* end, const char before[2], std::size_t most, FirstBytes stops) {
   return line_walks::Narrow(begin, end, before, most, stops);

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace greetpad {
 
 // The first place in [begin, end) where all of `needle` (not empty) stands,
@@ -66,8 +70,21 @@ struct LineWalk {
 LineWalk WalkLines(const char* begin, const char* end, const char before[2], std::size_t most, FirstBytes stops);
 
 // How many bytes from `begin` on, before `end`, are printable ASCII (0x20
-// to 0x7E): sixteen at a time.
-std::size_t PrintableAsciiSpan(const char* begin, const char* end);
+// to 0x7E): sixteen at a time, inline, as the checker asks it of every line.
+inline std::size_t PrintableAsciiSpan(const char* begin, const char* end) {
+  const char* at = begin;
+#if defined(__SSE2__)
+  for (; end - at >= 16; at += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // As signed bytes, those above 0x7F are below the blank too.
+    const unsigned outside = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmplt_epi8(here, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(here, _mm_set1_epi8('\x7F')))));
+    if (outside != 0) return static_cast<std::size_t>(at - begin) + static_cast<std::size_t>(__builtin_ctz(outside));
+  }
+#endif
+  while (at < end && *at >= ' ' && *at < 0x7F) ++at;
+  return static_cast<std::size_t>(at - begin);
+}
 
 // For a file whose lines end at LF: every LF in [begin, end) that does not
 // follow a CR becomes the CR that ends a line for the reader. `before` is

@@ -289,18 +289,20 @@ void TextFile::Read(Text& line, LineShape* shape, const RawBytes* raw) {
 
 std::size_t TextFile::SkipPlainLines(FirstBytes stops, std::size_t longest) {
   if (utf8_ || ended_) return 0;
+  // Locals, not members: a byte read through a char pointer could be any of them.
+  const char* at = block_.get() + position_;
+  const char* const end = block_.get() + length_;
   std::size_t count = 0;
-  while (length_ - position_ >= 2) {
-    const char* start = block_.get() + position_;
-    if (IsStopByte(*start, stops)) break;
+  while (end - at >= 2 && !IsStopByte(*at, stops)) {
     // The byte after the span and the one after that must be in the block.
-    const std::size_t most = std::min(longest + 1, length_ - position_ - 1);
-    const std::size_t length = PrintableAsciiSpan(start, start + most);
-    if (length == most || length > longest || start[length] != '\r' || start[length + 1] != '\n') break;
-    if (length > 0 && start[length - 1] == ' ') break;
-    position_ += length + 2;
+    const std::size_t most = std::min(longest + 1, static_cast<std::size_t>(end - at) - 1);
+    const std::size_t length = PrintableAsciiSpan(at, at + most);
+    if (length == most || length > longest || at[length] != '\r' || at[length + 1] != '\n') break;
+    if (length > 0 && at[length - 1] == ' ') break;
+    at += length + 2;
     ++count;
   }
+  position_ = static_cast<std::size_t>(at - block_.get());
   return count;
 }
 
