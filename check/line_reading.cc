@@ -95,10 +95,9 @@ std::string_view PlainReason(int error) {
 }
 
 // Passes the lines that need not be read whole, from line `number` + 1;
-// false when that reached the end of the file.
-// Short plain lines are counted straight from the block (`count_plain`:
-// once the file's first bytes are kept), the rest walked with their bytes
-// looked at.
+// false when that reached the end of the file. Short plain lines are
+// counted straight from the block (`count_plain`: once the file's first
+// bytes are kept), the rest walked with their bytes looked at.
 bool PassLines(TextFile& file, const LinePassing& passing, PassedBytes& passed_bytes, const TextFile::RawBytes& raw,
                std::size_t& number, ByteFacts& facts, bool count_plain) {
   if (file.AtStopByte(passing.read_whole)) return true;  // no line to pass
