@@ -436,22 +436,28 @@ bool CheckDatedFile(Files& files, std::string_view name, const VariantProfile& p
   // Once the report holds all it keeps of lines without a date, such lines
   // are only counted, and passed unread.
   const FirstBytes dated_lines{'0', '1', false};  // a month is 01 to 12
+  // Its tally once it keeps all it lists: from then on only counted here.
+  FileReport::Tally* without_date_full = nullptr;
   const auto count_without_date = [&](std::size_t first, std::size_t count) {
     lines = first + count - 1;
-    Add(report, lines, Severity::kError, "not-a-date", "", count);
+    if (without_date_full == nullptr) return Add(report, lines, Severity::kError, "not-a-date", "", count);
+    without_date_full->count += count;
+    without_date_full->last_line = std::max(without_date_full->last_line, lines);
   };
-  bool without_date_full = false;  // once so, for good
   LinePassing passing{dated_lines,
                       [&] {
-                        if (every_line_whole || without_date_full) return without_date_full;
+                        if (every_line_whole || without_date_full != nullptr) return without_date_full != nullptr;
                         const auto tally = report.tallies.find("not-a-date");
-                        without_date_full = tally != report.tallies.end() && tally->second.kept == FileReport::kKeptOfAKind;
-                        return without_date_full;
+                        if (tally != report.tallies.end() && tally->second.kept == FileReport::kKeptOfAKind) {
+                          without_date_full = &tally->second;
+                        }
+                        return without_date_full != nullptr;
                       },
                       [&](std::size_t first, std::size_t count, const PassedBytes&) { count_without_date(first, count); }};
   passing.may_repeat = [](const Text& line) { return DateOf(line) == 0; };
   passing.repeated = [&](std::size_t first, std::size_t count, const Text&) { count_without_date(first, count); };
   const bool read = ReadLines(files, name, report, facts, passing, [&](std::size_t number, const Text& line) {
+    if (without_date_full != nullptr && DateOf(line) == 0) return count_without_date(number, 1);
     lines = number;
     CheckDatedLine(number, line, profile.ItemLineLimit, days, report);
   });
