@@ -96,16 +96,19 @@ std::string_view PlainReason(int error) {
 
 // Passes the lines that need not be read whole, from line `number` + 1;
 // false when that reached the end of the file. Short plain lines are
-// counted straight from the block (`count_plain`: once the file's first
-// bytes are kept), the rest walked with their bytes looked at.
+// counted straight from the block once the file's first bytes are kept
+// (`count_plain`; till then a few lines at a time are walked), the rest
+// walked with their bytes looked at.
 bool PassLines(TextFile& file, const LinePassing& passing, PassedBytes& passed_bytes, const TextFile::RawBytes& raw,
                std::size_t& number, ByteFacts& facts, bool count_plain) {
+  constexpr std::size_t kLinesWalkedFirst = 256;
   if (file.AtStopByte(passing.read_whole)) return true;  // no line to pass
   std::size_t count = count_plain ? file.SkipPlainLines(passing.read_whole, passing.longest_kept) : 0;
   facts.cr_lf += count;
   passed_bytes.StartAt(number + 1 + count);
   passed_bytes.over_limit.clear();
-  if (!file.AtStopByte(passing.read_whole)) count += file.SkipLines(static_cast<std::size_t>(-1), passing.read_whole, &raw);
+  const std::size_t most = count_plain ? static_cast<std::size_t>(-1) : kLinesWalkedFirst;
+  if (!file.AtStopByte(passing.read_whole)) count += file.SkipLines(most, passing.read_whole, &raw);
   const bool inside_line = passed_bytes.Stop();
   if (count > 0) passing.passed(number + 1, count, passed_bytes);
   number += count;
