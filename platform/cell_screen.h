@@ -37,7 +37,7 @@ char PlainFormOf(CellCharacter character);
 // Four bytes: a screen is 8 KB, which a login's every frame reads.
 struct Cell {
   CellCharacter character : 24 = ' ';
-  CellCharacter attribute : 8 = 0x07;
+  Attribute attribute : 8 = 0x07;
 
   friend bool operator==(const Cell&, const Cell&) = default;
 };
