@@ -71,6 +71,17 @@ class CellScreen {
     }
     Set(column, row, cell);
   }
+  // Put of one narrow cell at every column from `first` to `last` of `row`,
+  // clipped to the screen: only the span's two edges can split a wide
+  // character, so only they are looked at for one.
+  void Fill(int first, int last, int row, Cell cell) {
+    first = first < 1 ? 1 : first;
+    last = last > kWidth ? kWidth : last;
+    if (row < 1 || row > kHeight || first > last) return;
+    if (At(first, row).character == kWideContinuation) Set(first - 1, row, {' ', At(first - 1, row).attribute});
+    if (At(last + 1, row).character == kWideContinuation) Set(last + 1, row, {' ', At(last + 1, row).attribute});
+    for (int column = first; column <= last; ++column) Set(column, row, cell);
+  }
   // A wide character fills `column` and the cell after it; at the last
   // column it cannot be whole, and the cell is blank.
   void PutWide(int column, int row, Cell cell) {

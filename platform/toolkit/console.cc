@@ -32,16 +32,12 @@ void Console::GOTOXYABS(int column, int row) {
 }
 
 void Console::CLRSCR() {
-  for (int row = top_; row <= bottom_; ++row) {
-    for (int column = left_; column <= right_; ++column) screen_.Put(column, row, {' ', attribute_});
-  }
+  for (int row = top_; row <= bottom_; ++row) screen_.Fill(left_, right_, row, {' ', attribute_});
   cursor_column_ = left_, cursor_row_ = top_;
 }
 
 void Console::CLREOL() {
-  for (int column = cursor_column_; column <= right_; ++column) {
-    screen_.Put(column, cursor_row_, {' ', attribute_});
-  }
+  screen_.Fill(cursor_column_, right_, cursor_row_, {' ', attribute_});
 }
 
 void Console::Write(std::string_view text) {

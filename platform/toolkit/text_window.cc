@@ -98,31 +98,29 @@ void TextWindow::DrawBox(Console& console, Box box, const Box* drawn) const {
   for (int row = box.y1; row <= box.y2; ++row) {
     // The cells inside the frame drawn before are blank already.
     const bool through_drawn = drawn != nullptr && row > drawn->y1 && row < drawn->y2 && drawn->x2 - drawn->x1 >= 2;
-    const int skip_from = through_drawn ? drawn->x1 + 1 : box.x2 + 1, skip_to = through_drawn ? drawn->x2 - 1 : box.x2;
-    for (int column = box.x1; column <= box.x2; ++column) {
-      if (column == skip_from) column = skip_to + 1;
-      if (column > box.x2) break;
-      DrawBoxCell(screen, box, column, row, frame, text);
+    const int skip_from = drawn != nullptr ? drawn->x1 + 1 : 0;
+    if (through_drawn && skip_from >= box.x1 && skip_from <= box.x2) {
+      DrawBoxRow(screen, box, row, box.x1, skip_from - 1, frame, text);
+      DrawBoxRow(screen, box, row, drawn->x2, box.x2, frame, text);
+    } else {
+      DrawBoxRow(screen, box, row, box.x1, box.x2, frame, text);
     }
   }
 }
 
-void TextWindow::DrawBoxCell(CellScreen& screen, Box box, int column, int row, Attribute frame, Attribute text) const {
-  const bool top = row == box.y1, bottom = row == box.y2, left = column == box.x1, right = column == box.x2;
-  if (!(top || bottom || left || right)) {
-    screen.Put(column, row, {' ', text});
-    return;
-  }
-  char c = ' ';
-  if (frame_type_ == FrameType::DBLWINDOWFRAME) {
-    if (top && left) c = frame_char::kTopLeft;
-    else if (top && right) c = frame_char::kTopRight;
-    else if (bottom && left) c = frame_char::kBottomLeft;
-    else if (bottom && right) c = frame_char::kBottomRight;
-    else if (top || bottom) c = frame_char::kAcross;
-    else c = frame_char::kDown;
-  }
-  screen.Put(column, row, {static_cast<std::uint8_t>(c), frame});
+// Columns `first` to `last` of one of the box's rows, left to right.
+void TextWindow::DrawBoxRow(CellScreen& screen, Box box, int row, int first, int last, Attribute frame,
+                            Attribute text) const {
+  if (first > last) return;
+  const bool top = row == box.y1, edge = top || row == box.y2;
+  const auto frame_cell = [&](char c) {
+    return Cell{static_cast<std::uint8_t>(frame_type_ == FrameType::DBLWINDOWFRAME ? c : ' '), frame};
+  };
+  using namespace frame_char;
+  if (first == box.x1) screen.Put(box.x1, row, frame_cell(!edge ? kDown : top ? kTopLeft : kBottomLeft));
+  const int inside_first = std::max(first, box.x1 + 1), inside_last = std::min(last, box.x2 - 1);
+  screen.Fill(inside_first, inside_last, row, edge ? frame_cell(kAcross) : Cell{' ', text});
+  if (last == box.x2 && box.x2 > box.x1) screen.Put(box.x2, row, frame_cell(!edge ? kDown : top ? kTopRight : kBottomRight));
 }
 
 // HETC: in the top frame row, centred, cut before the top-right corner.

@@ -71,7 +71,7 @@ class TextWindow {
   // Draws the box; with `drawn`, a box inside it drawn the step before, the
   // cells inside that box's frame, blank already, are left as they are.
   void DrawBox(Console& console, Box box, const Box* drawn = nullptr) const;
-  void DrawBoxCell(CellScreen& screen, Box box, int column, int row, Attribute frame, Attribute text) const;
+  void DrawBoxRow(CellScreen& screen, Box box, int row, int first, int last, Attribute frame, Attribute text) const;
   void Explode(Console& console) const;
   void DrawTitle(Console& console) const;
   void DrawShadow(Console& console) const;
