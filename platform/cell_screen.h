@@ -80,7 +80,13 @@ class CellScreen {
     if (row < 1 || row > kHeight || first > last) return;
     if (At(first, row).character == kWideContinuation) Set(first - 1, row, {' ', At(first - 1, row).attribute});
     if (At(last + 1, row).character == kWideContinuation) Set(last + 1, row, {' ', At(last + 1, row).attribute});
-    for (int column = first; column <= last; ++column) Set(column, row, cell);
+    Cell* const cells = &cells_[(row - 1) * kWidth];
+    std::array<std::uint64_t, 2>& marks = marks_[row - 1];
+    for (int at = first - 1; at < last; ++at) {
+      if (cells[at] == cell) continue;
+      cells[at] = cell;
+      marks[at / 64] |= std::uint64_t{1} << (at % 64);
+    }
   }
   // A wide character fills `column` and the cell after it; at the last
   // column it cannot be whole, and the cell is blank.

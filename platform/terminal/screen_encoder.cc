@@ -62,6 +62,15 @@ std::string MonochromeCodes(Attribute attribute) {
 
 bool IsBlank(Cell cell) { return cell.character == ' ' || cell.character == 0; }
 
+bool BlanksOnOneBackground(Cell a, Cell b) {
+  return IsBlank(a) && IsBlank(b) && (a.attribute & 0xF0) == (b.attribute & 0xF0);
+}
+
+// Most glyphs are one to three bytes, which this appends without a call.
+void AppendGlyph(std::string& out, std::string_view glyph) {
+  for (const char byte : glyph) out.push_back(byte);
+}
+
 int Digits(int number) {
   int digits = 1;
   for (; number >= 10; number /= 10) ++digits;
@@ -101,20 +110,22 @@ void AppendPosition(std::string& out, int column, int row) {
 // A blank shows only its background, so in colour two blanks on the same
 // background look the same whatever their foreground.
 bool ScreenEncoder::LooksSame(Cell shown, Cell wanted) const {
-  if (shown == wanted) return true;
-  return !traits_.monochrome && IsBlank(shown) && IsBlank(wanted) &&
-         (shown.attribute & 0xF0) == (wanted.attribute & 0xF0);
+  return shown == wanted || (!traits_.monochrome && BlanksOnOneBackground(shown, wanted));
 }
 
 void ScreenEncoder::MarkChanges(const CellScreen& screen, int row, int columns) {
   const Cell* shown = shown_.RowCells(row);
   const Cell* wanted = screen.RowCells(row);
-  const auto changed = [&](int column) {
+  const bool monochrome = traits_.monochrome;
+  const auto mark = [&](int column) {
     const Cell a = shown[column - 1], b = wanted[column - 1];
-    return !shown_known_ || (!(a == b) && !LooksSame(a, b));
+    const bool changed = !shown_known_ || (!(a == b) && (monochrome || !BlanksOnOneBackground(a, b)));
+    changed_[column] = changed;
+    changed_bits_[(column - 1) / 64] |= static_cast<std::uint64_t>(changed) << ((column - 1) % 64);
   };
+  changed_bits_ = {};
   if (!marks_hold_) {
-    for (int column = 1; column <= columns; ++column) changed_[column] = changed(column);
+    for (int column = 1; column <= columns; ++column) mark(column);
     return;
   }
   // Only the marked cells can have changed.
@@ -123,9 +134,18 @@ void ScreenEncoder::MarkChanges(const CellScreen& screen, int row, int columns) 
   for (std::size_t word = 0; word < marks.size(); ++word) {
     for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
       const int column = static_cast<int>(word * 64) + __builtin_ctzll(bits) + 1;
-      if (column <= columns) changed_[column] = changed(column);
+      if (column <= columns) mark(column);
     }
   }
+}
+
+int ScreenEncoder::NextChanged(int column) const {
+  for (std::size_t word = static_cast<std::size_t>(column - 1) / 64; word < changed_bits_.size(); ++word) {
+    std::uint64_t bits = changed_bits_[word];
+    if (word == static_cast<std::size_t>(column - 1) / 64) bits &= ~std::uint64_t{0} << ((column - 1) % 64);
+    if (bits != 0) return static_cast<int>(word * 64) + __builtin_ctzll(bits) + 1;
+  }
+  return CellScreen::kWidth + 1;
 }
 
 void ScreenEncoder::Encode(const CellScreen& screen, const CursorState& cursor, std::string& out) {
@@ -160,11 +180,7 @@ void ScreenEncoder::EncodeRow(const CellScreen& screen, int row, std::string& ou
   // Where erasing a run of blanks does not pay, it pays for no shorter
   // rest of that run either: the run is sent cell by cell without asking again.
   int sent_one_by_one_until = 0;
-  for (int column = 1; column <= columns;) {
-    if (!changed_[column]) {
-      ++column;
-      continue;
-    }
+  for (int column = NextChanged(1); column <= columns; column = NextChanged(column)) {
     const Cell cell = screen.At(column, row);
     const int run = column < sent_one_by_one_until ? 0 : BlankRun(screen, column, row);
     if (run > 0 && !ErasePays(column, run)) sent_one_by_one_until = column + run;
@@ -172,7 +188,7 @@ void ScreenEncoder::EncodeRow(const CellScreen& screen, int row, std::string& ou
       MoveTo(column, row, out);
       const Cell blank = BlankAs(cell, out);
       Csi(out, run, 'X');
-      for (int i = 0; i < run; ++i) shown_.Put(column + i, row, blank);
+      shown_.Fill(column, column + run - 1, row, blank);
       column += run;
       continue;
     }
@@ -318,7 +334,7 @@ bool ScreenEncoder::CanResend(int from, int to, int row) const {
 void ScreenEncoder::PutGlyph(CellCharacter character, std::string& out) {
   if (traits_.utf8) {
     if (character < kUnicodeBase) {
-      out += Cp437Glyph(static_cast<unsigned char>(character));
+      AppendGlyph(out, Cp437Glyph(static_cast<unsigned char>(character)));
     } else {
       out += GlyphOf(character);
     }

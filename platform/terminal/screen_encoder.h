@@ -64,6 +64,8 @@ class ScreenEncoder {
  private:
   void EncodeRow(const CellScreen& screen, int row, std::string& out);
   void MarkChanges(const CellScreen& screen, int row, int columns);
+  // The first changed column from `column` on, or one past the last.
+  int NextChanged(int column) const;
   int BlankRun(const CellScreen& screen, int column, int row) const;
   bool ErasePays(int column, int run) const;
   bool LooksSame(Cell shown, Cell wanted) const;
@@ -86,6 +88,7 @@ class ScreenEncoder {
   // Of the row being sent, by column: made before the row is sent, they hold
   // for every cell not yet sent, which is all that is asked of them.
   std::array<bool, CellScreen::kWidth + 2> changed_{};
+  std::array<std::uint64_t, 2> changed_bits_{};  // the same, bit c - 1 for column c
   std::uint64_t lineage_ = 0, clears_ = 0;  // of the screen sent last
   bool marks_hold_ = false;                 // its marks of changes can be trusted this frame
 };
