@@ -292,8 +292,8 @@ bool CheckRecordFile(Files& files, std::string_view name, const VariantProfile& 
     walk.AddLines(kind, count);
     if (kind & line_kind::kExactStar) long_lines.lines.clear();
   };
-  const bool read = ReadLines(files, name, report, facts, passing, [&](std::size_t number, const Text& line) {
-    if (line.Length() > profile.ItemLineLimit) long_lines.Note(number - 1, line.Length());
+  const auto take = [&](std::size_t number, std::string_view line, std::size_t cells) {
+    if (cells > profile.ItemLineLimit) long_lines.Note(number - 1, cells);
     const std::uint8_t kind = KindOfLine(line, profile.ItemLineLimit);
     if (kind == line_kind::kPlain) {
       ++plain_lines;
@@ -306,7 +306,10 @@ bool CheckRecordFile(Files& files, std::string_view name, const VariantProfile& 
     }
     walk.AddLine(kind);
     if (kind & line_kind::kExactStar) long_lines.lines.clear();
-  });
+  };
+  passing.take_plain = [&](std::size_t number, std::string_view line) { take(number, line, line.size()); };
+  const bool read = ReadLines(files, name, report, facts, passing,
+                              [&](std::size_t number, const Text& line) { take(number, line, line.Length()); });
   if (!read) return false;
   pass_plain_lines();
   walk.Finish();

@@ -173,9 +173,15 @@ void ReadOpenFile(TextFile& file, ByteFacts& facts, const LinePassing& passing,
       keep_first(plain);
       NoteLine(++number, shape, shape.length, 0, facts);
       if (!plain.empty() && plain.back() == ' ') facts.trailing_blanks.Note(number, shape.length);
+      if (passing.take_plain) {
+        passing.take_plain(number, plain);
+      } else {
+        line = plain;
+        take(number, line);
+      }
+      if (!file.MayRepeat(plain)) continue;
       line = plain;
-      take(number, line);
-      if (file.MayRepeat(plain) && passing.may_repeat(line)) PassRepeats(file, passing, line, shape, number, facts);
+      if (passing.may_repeat(line)) PassRepeats(file, passing, line, shape, number, facts);
       continue;
     }
     line_feeds = 0, column = 1, last = '\0';

@@ -95,6 +95,10 @@ struct LinePassing {
   std::function<bool(const Text& line)> may_repeat = [](const Text&) { return false; };
   std::function<void(std::size_t first, std::size_t count, const Text& line)> repeated = [](std::size_t, std::size_t,
                                                                                            const Text&) {};
+  // Where set, a short line of printable ASCII taken straight from the file
+  // goes here instead of to ReadLines' `take`, with no text built for it:
+  // its width is its size.
+  std::function<void(std::size_t number, std::string_view line)> take_plain = nullptr;
 };
 
 // Reads every line with the programs' reader, once, handing each read whole

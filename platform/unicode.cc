@@ -3,7 +3,9 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -75,7 +77,17 @@ bool IsCombiningMark(char32_t code) {
 }
 
 bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  // Eight bytes at a time: every text a login or the checker reads is asked.
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  std::uint64_t high_bits = 0;
+  for (; end - at >= 8; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    high_bits |= word;
+  }
+  for (; at < end; ++at) high_bits |= static_cast<unsigned char>(*at);
+  return (high_bits & 0x8080808080808080) == 0;
 }
 
 std::size_t CellsOf(std::string_view text) {

@@ -34,7 +34,12 @@ inline bool EndsRecordWhenRead(std::string_view line) { return !line.empty() && 
 inline bool CountsWhenSkipped(std::string_view line) { return line == "*"; }
 // An item line (as cut to the item limit) that is "*" but for blanks: a
 // record without a separator line has run into the next, and is not shown.
-inline bool IsStarItem(std::string_view cut_line) { return TrimmedView(cut_line) == "*"; }
+inline bool IsStarItem(std::string_view cut_line) {
+  // A line that begins with any other character than a blank, a control or
+  // "*" is told at once: most lines are.
+  if (!cut_line.empty() && static_cast<unsigned char>(cut_line.front()) > ' ' && cut_line.front() != '*') return false;
+  return TrimmedView(cut_line) == "*";
+}
 
 // Whether a record read to its terminator is shown: the draw, the analysis
 // of what a draw reaches and the checker each ask this. `lines` counts its

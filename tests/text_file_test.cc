@@ -287,6 +287,10 @@ TEST(PrintableAsciiSpan, CountsWhatAPlainCountCounts) {
     const std::size_t plain = static_cast<std::size_t>(
         std::find_if(bytes.begin(), bytes.end(), [](char c) { return c < ' ' || c > '~'; }) - bytes.begin());
     ASSERT_EQ(PrintableAsciiSpan(bytes.data(), bytes.data() + bytes.size()), plain) << trial;
+    // With room after the end, of the same bytes: the end bounds it all the same.
+    std::string with_room = bytes + std::string(16, 'x');
+    for (std::size_t at = bytes.size(); at < with_room.size(); ++at) with_room[at] = alphabet[RandomBelow(random, 8)];
+    ASSERT_EQ(PrintableAsciiSpanWithRoom(with_room.data(), with_room.data() + bytes.size()), plain) << trial;
   }
 }
 

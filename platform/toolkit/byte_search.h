@@ -3,6 +3,7 @@
 // runs through every block of the file with it, so it is written for speed.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,8 @@ struct FirstBytes {
 
 // Whether a line's first byte is among `stops`.
 inline bool IsStopByte(char byte, FirstBytes stops) {
+  // Most lines begin with a printable byte other than a blank: told first.
+  if (static_cast<unsigned char>(byte - '!') < 0x7F - '!') return byte == stops.first || byte == stops.second;
   if (byte != '\0' && (byte == stops.first || byte == stops.second)) return true;
   if (stops.non_ascii && static_cast<unsigned char>(byte) >= 0x80) return true;
   return stops.blanks_and_controls && static_cast<unsigned char>(byte) <= ' ' && byte != '\r';
@@ -69,21 +72,41 @@ struct LineWalk {
 // or at `end`.
 LineWalk WalkLines(const char* begin, const char* end, const char before[2], std::size_t most, FirstBytes stops);
 
+#if defined(__SSE2__)
+// Bit i set where byte i of the sixteen from `at` is not printable ASCII.
+inline unsigned OutsidePrintableAscii(const char* at) {
+  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  // As signed bytes, those above 0x7F are below the blank too.
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmplt_epi8(here, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(here, _mm_set1_epi8('\x7F')))));
+}
+#endif
+
 // How many bytes from `begin` on, before `end`, are printable ASCII (0x20
 // to 0x7E): sixteen at a time, inline, as the checker asks it of every line.
 inline std::size_t PrintableAsciiSpan(const char* begin, const char* end) {
   const char* at = begin;
 #if defined(__SSE2__)
   for (; end - at >= 16; at += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    // As signed bytes, those above 0x7F are below the blank too.
-    const unsigned outside = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmplt_epi8(here, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(here, _mm_set1_epi8('\x7F')))));
+    const unsigned outside = OutsidePrintableAscii(at);
     if (outside != 0) return static_cast<std::size_t>(at - begin) + static_cast<std::size_t>(__builtin_ctz(outside));
   }
 #endif
   while (at < end && *at >= ' ' && *at < 0x7F) ++at;
   return static_cast<std::size_t>(at - begin);
+}
+
+// The same where the sixteen bytes from `begin` may be read whatever `end`
+// is (a buffer with room after its end): a short span takes one step.
+inline std::size_t PrintableAsciiSpanWithRoom(const char* begin, const char* end) {
+#if defined(__SSE2__)
+  const unsigned outside = OutsidePrintableAscii(begin);
+  const auto most = static_cast<std::size_t>(end - begin);
+  if (outside != 0) return std::min(static_cast<std::size_t>(__builtin_ctz(outside)), most);
+  return most <= 16 ? most : 16 + PrintableAsciiSpan(begin + 16, end);
+#else
+  return PrintableAsciiSpan(begin, end);
+#endif
 }
 
 // For a file whose lines end at LF: every LF in [begin, end) that does not

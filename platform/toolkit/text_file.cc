@@ -296,7 +296,7 @@ std::size_t TextFile::SkipPlainLines(FirstBytes stops, std::size_t longest) {
   while (end - at >= 2 && !IsStopByte(*at, stops)) {
     // The byte after the span and the one after that must be in the block.
     const std::size_t most = std::min(longest + 1, static_cast<std::size_t>(end - at) - 1);
-    const std::size_t length = PrintableAsciiSpan(at, at + most);
+    const std::size_t length = PrintableAsciiSpanWithRoom(at, at + most);
     if (length == most || length > longest || at[length] != '\r' || at[length + 1] != '\n') break;
     if (length > 0 && at[length - 1] == ' ') break;
     at += length + 2;
@@ -311,7 +311,7 @@ bool TextFile::ReadPlainLine(std::string_view& bytes, LineShape& shape) {
   const char* start = block_.get() + position_;
   // The line end and the byte after it must be in the block.
   const std::size_t most = std::min(kLongestLine, length_ - position_ - 1);
-  const std::size_t length = PrintableAsciiSpan(start, start + most);
+  const std::size_t length = PrintableAsciiSpanWithRoom(start, start + most);
   if (length == most || start[length] != '\r') return false;
   const bool line_feed = start[length + 1] == '\n';
   bytes = std::string_view(start, length);

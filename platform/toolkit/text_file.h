@@ -132,7 +132,9 @@ class TextFile {
   FileError error_;
   std::unique_ptr<ByteSource> source_;
   // Left unset: a small file's run touches only the pages that its bytes fill.
-  std::unique_ptr<char[]> block_{new char[kBlockSize]};
+  // Sixteen bytes after the block may be read, not used.
+  static constexpr std::size_t kRoomAfterBlock = 16;
+  std::unique_ptr<char[]> block_{new char[kBlockSize + kRoomAfterBlock]};
   std::size_t position_ = 0, length_ = 0;
   bool ended_ = true;
   // The two bytes before the block, which tell whether its first bytes start a line.
