@@ -368,22 +368,28 @@ char LineDrawingOf(unsigned char byte, std::string_view line_drawing_pairs) {
 
 void ScreenEncoder::SetRendition(Attribute attribute, std::string& out) {
   if (pen_ == attribute) return;
-  std::string codes;
+  out += "\x1b[";
   if (traits_.monochrome) {
-    codes = MonochromeCodes(attribute);
+    out += MonochromeCodes(attribute);
   } else if (pen_ < 0) {
-    codes = "0;" + std::to_string(ForegroundCode(attribute)) + ";" + std::to_string(BackgroundCode(attribute));
+    out += "0;";
+    AppendDecimal(out, ForegroundCode(attribute));
+    out += ';';
+    AppendDecimal(out, BackgroundCode(attribute));
   } else {
+    // Two attributes that differ differ in a foreground or background code.
     const Attribute before = static_cast<Attribute>(pen_);
-    if (ForegroundCode(before) != ForegroundCode(attribute)) {
-      const bool clear_bold = IsBright(before) && !IsBright(attribute);
-      codes = (clear_bold ? "22;" : "") + std::to_string(ForegroundCode(attribute));
+    const bool foreground = ForegroundCode(before) != ForegroundCode(attribute);
+    if (foreground) {
+      if (IsBright(before) && !IsBright(attribute)) out += "22;";
+      AppendDecimal(out, ForegroundCode(attribute));
     }
     if (BackgroundCode(before) != BackgroundCode(attribute)) {
-      codes += (codes.empty() ? "" : ";") + std::to_string(BackgroundCode(attribute));
+      if (foreground) out += ';';
+      AppendDecimal(out, BackgroundCode(attribute));
     }
   }
-  out += "\x1b[" + codes + "m";
+  out += 'm';
   pen_ = attribute;
 }
 
