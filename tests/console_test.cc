@@ -2,10 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include "core/random.h"
 #include "platform/memory/memory_machine.h"
 
 namespace greetpad {
 namespace {
+
+// A span filled at once against the same cells put one by one, on screens
+// of wide characters that the span's edges may split: the same cells and
+// the same marks of change.
+TEST(CellScreen, FillIsAPutAtEveryColumn) {
+  RandomState random{1789};
+  for (int trial = 0; trial < 2000; ++trial) {
+    CellScreen screen;
+    for (int column = 1; column <= CellScreen::kWidth; ++column) {
+      const int kind = RandomBelow(random, 3);
+      if (kind == 0) screen.PutWide(column, 2, {0x100 + 0x4E00, 0x1E});
+      if (kind == 1) screen.Put(column, 2, {'x', 0x07});
+    }
+    screen.ClearChanges();
+    CellScreen one_by_one = screen;
+    const int first = RandomBelow(random, CellScreen::kWidth + 2), last = RandomBelow(random, CellScreen::kWidth + 2);
+    const Cell cell{RandomBelow(random, 2) == 0 ? CellCharacter{' '} : CellCharacter{0xCD}, 0x1F};
+    screen.Fill(first, last, 2, cell);
+    for (int column = first; column <= last; ++column) one_by_one.Put(column, 2, cell);
+    ASSERT_EQ(screen.RowText(2), one_by_one.RowText(2)) << first << ".." << last;
+    ASSERT_TRUE(screen == one_by_one) << first << ".." << last;
+    ASSERT_EQ(screen.RowMarks(2), one_by_one.RowMarks(2)) << first << ".." << last;
+  }
+}
 
 class ConsoleTest : public ::testing::Test {
  protected:
