@@ -324,8 +324,7 @@ bool PassedBytes::TakeSixteen(std::string_view bytes, std::size_t& at) {
   const __m128i here = load(at), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
   // Most often sixteen printable bytes inside a line, which only lengthen it
   // (a blank among them at the line's end is told by the last byte kept).
-  const __m128i below_blank = _mm_cmplt_epi8(here, _mm_set1_epi8(' '));  // bytes above 0x7F too
-  if (_mm_movemask_epi8(_mm_or_si128(below_blank, _mm_cmpeq_epi8(here, _mm_set1_epi8('\x7F')))) == 0) {
+  if (OutsidePrintableAscii(bytes.data() + at) == 0) {
     length_ += 16;
     at += 16;
     last_ = bytes[at - 1];
