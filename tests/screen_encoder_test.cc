@@ -17,17 +17,27 @@ int AnsiIndex(int pc_colour) {
 }
 
 // Changes a few rectangles of the screen: runs of one glyph and attribute,
-// as windows, frames and texts do.
-void Mutate(CellScreen& screen, RandomState& random) {
+// as windows, frames and texts do; with `wide`, some of them runs of a wide
+// character over and between the others.
+void Mutate(CellScreen& screen, RandomState& random, bool wide = false) {
   const std::uint8_t glyphs[] = {' ', ' ', 0, 'A', 'z', 0xC9, 0xCD, 0xBA, 0xDB, 0x01, 0x7F, 0x82, 0xFF};
+  constexpr CellCharacter kHan = kUnicodeBase + 0x5B66;  // 学
   const int changes = 1 + RandomBelow(random, 4);
   for (int i = 0; i < changes; ++i) {
     const int x1 = 1 + RandomBelow(random, 80), y1 = 1 + RandomBelow(random, 25);
     const int x2 = x1 + RandomBelow(random, 30), y2 = y1 + RandomBelow(random, 4);
     Cell cell{glyphs[RandomBelow(random, sizeof glyphs)], static_cast<Attribute>(RandomBelow(random, 256) & 0x7F)};
     if (RandomBelow(random, 4) == 0) cell = Cell{};  // back to the blank a new screen starts with
+    const bool han = wide && RandomBelow(random, 4) == 0;
+    if (han) cell.character = kHan;
     for (int row = y1; row <= y2; ++row) {
-      for (int column = x1; column <= x2; ++column) screen.Put(column, row, cell);
+      for (int column = x1; column <= x2; column += han ? 2 : 1) {
+        if (han) {
+          screen.PutWide(column, row, cell);
+        } else {
+          screen.Put(column, row, cell);
+        }
+      }
     }
   }
 }
@@ -78,7 +88,10 @@ void ExpectShown(const testing::EmulatedScreen& shown, const CellScreen& expecte
   for (int row = 1; row <= std::min(traits.rows, 25); ++row) {
     for (int column = 1; column <= std::min(traits.columns, 80); ++column) {
       const Cell cell = expected.At(column, row);
-      ASSERT_EQ(shown.Glyph(column, row), Cp437Glyph(cell.character)) << column << "," << row;
+      // A wide character that the terminal's last column would split is a blank there.
+      const bool split = column == traits.columns && expected.At(column + 1, row).character == kWideContinuation;
+      ASSERT_EQ(shown.Glyph(column, row), split ? " " : GlyphOf(cell.character)) << column << "," << row;
+      if (cell.character == kWideContinuation) continue;  // the emulator keeps colours with the left half
       if (traits.monochrome) {
         EXPECT_EQ(shown.Reverse(column, row), (cell.attribute & 0x70) == 0x70) << column << "," << row;
         continue;
@@ -112,7 +125,7 @@ TEST(ScreenEncoder, AnEmulatorShowsExactlyTheScreenFrameAfterFrame) {
       ScreenEncoder encoder(traits);
       CellScreen screen;
       for (int frame = 0; frame < 15; ++frame) {
-        Mutate(screen, random);
+        Mutate(screen, random, !traits.monochrome);
         const CursorState cursor{1 + RandomBelow(random, 80), 1 + RandomBelow(random, 25), RandomBelow(random, 2) == 1};
         std::string bytes;
         encoder.Encode(ReachingTheEncoder(screen, random), cursor, bytes);
@@ -225,6 +238,23 @@ TEST(ScreenEncoder, OneChangedCellIsOneMoveOneRenditionOneGlyph) {
   screen.Put(40, 12, {0xC9, 0x5F});
   encoder.Encode(screen, {1, 1, false}, bytes);
   EXPECT_EQ(bytes, "\x1b[12;40H\x1b[97;45m\u2554\x1b[H");
+}
+
+// Text and the blanks after it in the same colours: where erasing keeps the
+// background, the blanks are erased at once, not sent one by one.
+TEST(ScreenEncoder, BlanksAfterTextAreErasedAtOnce) {
+  TerminalTraits traits;
+  traits.erase_keeps_background = true;
+  ScreenEncoder encoder(traits);
+  CellScreen screen;
+  std::string bytes;
+  encoder.Encode(screen, {1, 1, false}, bytes);
+  bytes.clear();
+  screen.Put(10, 5, {'a', 0x1F});
+  screen.Put(11, 5, {'b', 0x1F});
+  screen.Fill(12, 41, 5, {' ', 0x1F});
+  encoder.Encode(screen, {1, 1, false}, bytes);
+  EXPECT_EQ(bytes, "\x1b[5;10H\x1b[97;44mab\x1b[30X\x1b[H");
 }
 
 // Between two changed cells the unchanged ones may be sent again instead of

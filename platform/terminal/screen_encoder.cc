@@ -124,6 +124,12 @@ void ScreenEncoder::MarkChanges(const CellScreen& screen, int row, int columns) 
     changed_bits_[(column - 1) / 64] |= static_cast<std::uint64_t>(changed) << ((column - 1) % 64);
   };
   changed_bits_ = {};
+  if (!shown_known_) {
+    // A first paint sends every cell.
+    std::fill(changed_.begin() + 1, changed_.begin() + 1 + columns, true);
+    for (int column = 1; column <= columns; ++column) changed_bits_[(column - 1) / 64] |= std::uint64_t{1} << ((column - 1) % 64);
+    return;
+  }
   if (!marks_hold_) {
     for (int column = 1; column <= columns; ++column) mark(column);
     return;
@@ -200,8 +206,29 @@ void ScreenEncoder::EncodeRow(const CellScreen& screen, int row, std::string& ou
     }
     const bool left_half = column < CellScreen::kWidth && screen.At(column + 1, row).character == kWideContinuation;
     Put(column, row, cell, left_half, out);
-    column += left_half && column < traits_.columns ? 2 : 1;
+    column = PutPlainRun(screen, column + (left_half && column < traits_.columns ? 2 : 1), row, out);
   }
+}
+
+// The changed cells that follow a cell just put, in the same pen, of code
+// page 437 (so narrow, and no wide character's half) and before the row's
+// last column, need no move and no rendition: they go out as they come. A
+// blank where erasing may pay is left to the row's loop, which weighs the
+// erase.
+int ScreenEncoder::PutPlainRun(const CellScreen& screen, int column, int row, std::string& out) {
+  if (!traits_.utf8 || at_row_ != row || at_column_ != column) return column;
+  const Cell* cells = screen.RowCells(row);
+  const int before_last = std::min(traits_.columns, CellScreen::kWidth) - 1;
+  const bool blanks_may_erase = traits_.erase_keeps_background && !traits_.monochrome;
+  for (; column <= before_last && changed_[column]; ++column) {
+    const Cell cell = cells[column - 1];
+    if (cell.attribute != pen_ || cell.character >= kUnicodeBase) break;
+    if (blanks_may_erase && IsBlank(cell)) break;
+    AppendGlyph(out, Cp437Glyph(static_cast<unsigned char>(cell.character)));
+    shown_.Put(column, row, cell);
+  }
+  at_column_ = column;
+  return column;
 }
 
 // Blanks of one attribute from `column` on that are worth erasing at once:

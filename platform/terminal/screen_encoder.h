@@ -75,6 +75,9 @@ class ScreenEncoder {
   void SetRendition(Attribute attribute, std::string& out);
   // `left_half`: the cell is the left half of a wide character.
   void Put(int column, int row, Cell cell, bool left_half, std::string& out);
+  // Puts what follows a put cell while it needs nothing but its glyph;
+  // gives the column after them.
+  int PutPlainRun(const CellScreen& screen, int column, int row, std::string& out);
   void PutGlyph(CellCharacter character, std::string& out);
 
   TerminalTraits traits_;
