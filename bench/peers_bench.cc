@@ -213,51 +213,60 @@ void CpuPerRun(const std::string& examples, int rounds) {
     recordings[name] = Record(testing::ProgramPath(name), directory, directory + "/" + name + ".replay");
     instant_recordings[name] = Record(testing::ProgramPath(name), instant, instant + "/" + name + ".replay");
   }
-  std::map<std::string, std::vector<long>> cpu, raw, libc, instant_cpu, instant_libc;
+  std::map<std::string, std::vector<long>> cpu, raw, libc, setup, instant_cpu, instant_libc, instant_setup;
   std::map<std::string, std::pair<std::size_t, long>> cells;
   std::vector<long> dialog, whiptail, floor, nothing;
   for (int round = 0; round < rounds; ++round) {
     dialog.push_back(Run("/usr/bin/dialog", directory, kInfoBox).cpu_microseconds);
     whiptail.push_back(Run("/usr/bin/whiptail", directory, kInfoBox).cpu_microseconds);
     for (const VariantProfile* profile : kAllProfiles) {
-      const std::string name(profile->ProgramName);
+      const std::string name(profile->ProgramName), data_file(profile->DataFileName);
       const PtyResult run = Run(testing::ProgramPath(name), directory);
       cpu[name].push_back(run.cpu_microseconds);
       cells[name] = {run.terminal_bytes.size(), run.screen->CellsChanged()};
       raw[name].push_back(Run(raw_replay, directory, {recordings[name]}).cpu_microseconds);
       libc[name].push_back(Run(libc_replay, directory, {recordings[name]}).cpu_microseconds);
+      setup[name].push_back(Run(libc_replay, directory, {recordings[name], data_file}).cpu_microseconds);
       instant_cpu[name].push_back(Run(testing::ProgramPath(name), instant).cpu_microseconds);
       instant_libc[name].push_back(Run(libc_replay, instant, {instant_recordings[name]}).cpu_microseconds);
+      instant_setup[name].push_back(Run(libc_replay, instant, {instant_recordings[name], data_file}).cpu_microseconds);
     }
     floor.push_back(Run(testing::ProgramPath("greetpad_pause_floor"), directory).cpu_microseconds);
     nothing.push_back(Run("/bin/true", directory).cpu_microseconds);
   }
   std::printf("| run | CPU, median ms | \u00F7 dialog --infobox | \u00F7 libc replay of its own output | "
-              "\u00F7 raw replay of it | instant: CPU, median ms | instant \u00F7 dialog | its libc replay "
-              "\u00F7 dialog | bytes to the terminal | cells changed | bytes per changed cell |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+              "its libc replay with a run's setup \u00F7 its libc replay | \u00F7 raw replay of it | instant: CPU, "
+              "median ms | instant \u00F7 dialog | its libc replay \u00F7 dialog | with a run's setup \u00F7 dialog | "
+              "bytes to the terminal | cells changed | bytes per changed cell |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const VariantProfile* profile : kAllProfiles) {
     const std::string name(profile->ProgramName);
     const auto [bytes, changed] = cells[name];
-    std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %zu | %ld | %.2f |\n", name.c_str(),
-                Median(cpu[name]) / 1000.0, Ratio(cpu[name], dialog), Ratio(cpu[name], libc[name]),
-                Ratio(cpu[name], raw[name]), Median(instant_cpu[name]) / 1000.0, Ratio(instant_cpu[name], dialog),
-                Ratio(instant_libc[name], dialog), bytes, changed, static_cast<double>(bytes) / changed);
+    std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %zu | %ld | %.2f |\n",
+                name.c_str(), Median(cpu[name]) / 1000.0, Ratio(cpu[name], dialog), Ratio(cpu[name], libc[name]),
+                Ratio(setup[name], libc[name]), Ratio(cpu[name], raw[name]), Median(instant_cpu[name]) / 1000.0,
+                Ratio(instant_cpu[name], dialog), Ratio(instant_libc[name], dialog),
+                Ratio(instant_setup[name], dialog), bytes, changed, static_cast<double>(bytes) / changed);
   }
   const auto peer = [&](const char* what, const std::vector<long>& runs) {
-    std::printf("| %s | %.2f | %.2f | | | | | | | | |\n", what, Median(runs) / 1000.0, Ratio(runs, dialog));
+    std::printf("| %s | %.2f | %.2f | | | | | | | | | | |\n", what, Median(runs) / 1000.0, Ratio(runs, dialog));
   };
   peer("dialog --infobox 9x62", dialog);
   peer("whiptail --infobox 9x62", whiptail);
   peer("libc replay of greetpad-notice's output and pauses, a dynamically linked C program (bench/libc_replay.c)",
        libc["greetpad-notice"]);
+  peer("the same with a run's setup (the terminal's device, terminfo, modes and handlers, greetpad.conf, the time "
+       "zone)",
+       setup["greetpad-notice"]);
   peer("raw replay of greetpad-notice's output and pauses, no C library (bench/raw_replay.cc)", raw["greetpad-notice"]);
   peer("49 frames and pauses of 5 ms, nothing else (bench/pause_floor.cc)", floor);
   peer("/bin/true", nothing);
   std::printf("\n(%d rounds, each program and peer once a round, under a pseudo-terminal; CPU is the reaped child's "
               "user and system time; ratios are medians of the same round's ratios; instant is the program with "
               "OPENING = instant and SOUND = off in greetpad.conf, and its libc replay the same C program sending that "
-              "run's output)\n",
+              "run's output; with a run's setup, the libc replay first makes the calls of every run around its "
+              "writes: the terminal's device and terminfo entry, its modes made raw and given back, the signal "
+              "handlers, greetpad.conf, the time zone and the data file)\n",
               rounds);
 }
 
