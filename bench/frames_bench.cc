@@ -46,11 +46,13 @@ class EncodingDisplay : public Display {
   std::string out_;
 };
 
-void BM_WholeRun(benchmark::State& state, const VariantProfile* profile) {
+// With `conf` as the site's greetpad.conf.
+void BM_WholeRun(benchmark::State& state, const VariantProfile* profile, const char* conf) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     MemoryMachine memory;
     memory.AddFile(std::string(profile->DataFileName), "1224 An entry for today\r\nA record\r\n-Its author\r\n*\r\n");
+    if (conf != nullptr) memory.AddFile("greetpad.conf", conf);
     memory.SetDate({2026, 12, 24});
     memory.AddKey(' ');
     EncodingDisplay display(memory);
@@ -62,7 +64,11 @@ void BM_WholeRun(benchmark::State& state, const VariantProfile* profile) {
 
 const int kRegistered = [] {
   for (const VariantProfile* profile : kAllProfiles) {
-    benchmark::RegisterBenchmark(("BM_WholeRun/" + std::string(profile->ProgramName)).c_str(), BM_WholeRun, profile)
+    const std::string name(profile->ProgramName);
+    benchmark::RegisterBenchmark(("BM_WholeRun/" + name).c_str(), BM_WholeRun, profile, nullptr)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_WholeRun/instant/" + name).c_str(), BM_WholeRun, profile,
+                                 "OPENING = instant\nSOUND = off\n")
         ->Unit(benchmark::kMicrosecond);
   }
   return 0;

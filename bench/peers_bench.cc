@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string_view>
 #include <string>
@@ -216,23 +217,38 @@ void CpuPerRun(const std::string& examples, int rounds) {
   std::map<std::string, std::vector<long>> cpu, raw, libc, setup, instant_cpu, instant_libc, instant_setup;
   std::map<std::string, std::pair<std::size_t, long>> cells;
   std::vector<long> dialog, whiptail, floor, nothing;
+  // A run's cost depends on what ran just before it (after a run that
+  // slept through its pauses, the next one costs this machine more), so
+  // every round runs its commands in an order of its own.
+  struct Measured {
+    std::vector<long>* into;
+    std::string program, directory;
+    std::vector<std::string> arguments;
+    std::string shows = {};  // the program whose bytes and cells changed this run gives
+  };
+  std::vector<Measured> round_runs = {{&dialog, "/usr/bin/dialog", directory, kInfoBox},
+                                      {&whiptail, "/usr/bin/whiptail", directory, kInfoBox},
+                                      {&floor, testing::ProgramPath("greetpad_pause_floor"), directory, {}},
+                                      {&nothing, "/bin/true", directory, {}}};
+  for (const VariantProfile* profile : kAllProfiles) {
+    const std::string name(profile->ProgramName), data_file(profile->DataFileName), program = testing::ProgramPath(name);
+    round_runs.insert(round_runs.end(),
+                      {{&cpu[name], program, directory, {}, name},
+                       {&raw[name], raw_replay, directory, {recordings[name]}},
+                       {&libc[name], libc_replay, directory, {recordings[name]}},
+                       {&setup[name], libc_replay, directory, {recordings[name], data_file}},
+                       {&instant_cpu[name], program, instant, {}},
+                       {&instant_libc[name], libc_replay, instant, {instant_recordings[name]}},
+                       {&instant_setup[name], libc_replay, instant, {instant_recordings[name], data_file}}});
+  }
+  std::mt19937 shuffle(2027);
   for (int round = 0; round < rounds; ++round) {
-    dialog.push_back(Run("/usr/bin/dialog", directory, kInfoBox).cpu_microseconds);
-    whiptail.push_back(Run("/usr/bin/whiptail", directory, kInfoBox).cpu_microseconds);
-    for (const VariantProfile* profile : kAllProfiles) {
-      const std::string name(profile->ProgramName), data_file(profile->DataFileName);
-      const PtyResult run = Run(testing::ProgramPath(name), directory);
-      cpu[name].push_back(run.cpu_microseconds);
-      cells[name] = {run.terminal_bytes.size(), run.screen->CellsChanged()};
-      raw[name].push_back(Run(raw_replay, directory, {recordings[name]}).cpu_microseconds);
-      libc[name].push_back(Run(libc_replay, directory, {recordings[name]}).cpu_microseconds);
-      setup[name].push_back(Run(libc_replay, directory, {recordings[name], data_file}).cpu_microseconds);
-      instant_cpu[name].push_back(Run(testing::ProgramPath(name), instant).cpu_microseconds);
-      instant_libc[name].push_back(Run(libc_replay, instant, {instant_recordings[name]}).cpu_microseconds);
-      instant_setup[name].push_back(Run(libc_replay, instant, {instant_recordings[name], data_file}).cpu_microseconds);
+    std::shuffle(round_runs.begin(), round_runs.end(), shuffle);
+    for (const Measured& measured : round_runs) {
+      const PtyResult run = Run(measured.program, measured.directory, measured.arguments);
+      measured.into->push_back(run.cpu_microseconds);
+      if (!measured.shows.empty()) cells[measured.shows] = {run.terminal_bytes.size(), run.screen->CellsChanged()};
     }
-    floor.push_back(Run(testing::ProgramPath("greetpad_pause_floor"), directory).cpu_microseconds);
-    nothing.push_back(Run("/bin/true", directory).cpu_microseconds);
   }
   std::printf("| run | CPU, median ms | \u00F7 dialog --infobox | \u00F7 libc replay of its own output | "
               "its libc replay with a run's setup \u00F7 its libc replay | \u00F7 raw replay of it | instant: CPU, "
