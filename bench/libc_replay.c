@@ -4,12 +4,12 @@
  *
  *   greetpad_libc_replay RECORDING [DATA_FILE]
  *
- * Given a data file's name (empty for a program that reads none) it first makes the calls that every run of the
- * programs makes around its writes, and nothing more: the terminal's
- * device, its terminfo entry found as the programs search for it, its
- * modes made raw and given back, the handlers that give them back on a
- * signal, greetpad.conf, the time zone and the data file read. So it is
- * the floor of a run that keeps the terminal safe.
+ * Given a data file's name (empty for a program that reads none) it first
+ * makes the calls that every run of the programs makes around its writes,
+ * and nothing more: the terminal's device, its terminfo entry found as the
+ * programs search for it, its modes made raw and given back, the handlers
+ * that give them back on a signal, greetpad.conf, the time zone and the
+ * data file read. So it is the floor of a run that keeps the terminal safe.
  */
 #include <fcntl.h>
 #include <signal.h>

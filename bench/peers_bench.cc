@@ -231,7 +231,8 @@ void CpuPerRun(const std::string& examples, int rounds) {
                                       {&floor, testing::ProgramPath("greetpad_pause_floor"), directory, {}},
                                       {&nothing, "/bin/true", directory, {}}};
   for (const VariantProfile* profile : kAllProfiles) {
-    const std::string name(profile->ProgramName), data_file(profile->DataFileName), program = testing::ProgramPath(name);
+    const std::string name(profile->ProgramName), data_file(profile->DataFileName);
+    const std::string program = testing::ProgramPath(name);
     round_runs.insert(round_runs.end(),
                       {{&cpu[name], program, directory, {}, name},
                        {&raw[name], raw_replay, directory, {recordings[name]}},

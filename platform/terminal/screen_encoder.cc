@@ -127,7 +127,9 @@ void ScreenEncoder::MarkChanges(const CellScreen& screen, int row, int columns) 
   if (!shown_known_) {
     // A first paint sends every cell.
     std::fill(changed_.begin() + 1, changed_.begin() + 1 + columns, true);
-    for (int column = 1; column <= columns; ++column) changed_bits_[(column - 1) / 64] |= std::uint64_t{1} << ((column - 1) % 64);
+    for (int column = 1; column <= columns; ++column) {
+      changed_bits_[(column - 1) / 64] |= std::uint64_t{1} << ((column - 1) % 64);
+    }
     return;
   }
   if (!marks_hold_) {
